@@ -1,0 +1,891 @@
+#include "platform/db.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dao {
+
+DaoError::DaoError(int number, const QString& description)
+    : std::runtime_error(QString("Error %1: %2").arg(number).arg(description).toStdString()),
+      Number(number), Description(description) {}
+
+// ---- Types and dates ------------------------------------------------------------------
+
+QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0), Qt::UTC); }
+
+int TypeFromDeclared(const QString& declared) {
+    QString t = declared.trimmed().toUpper();
+    const int paren = t.indexOf('(');
+    if (paren >= 0) t = t.left(paren).trimmed();
+    static const QHash<QString, int> exact = {
+        {"BOOLEAN", dbBoolean}, {"BIT", dbBoolean}, {"YESNO", dbBoolean}, {"LOGICAL", dbBoolean},
+        {"BYTE", dbByte}, {"TINYINT", dbByte},
+        {"SMALLINT", dbInteger}, {"SHORT", dbInteger},
+        {"INTEGER", dbLong}, {"INT", dbLong}, {"LONG", dbLong}, {"COUNTER", dbLong},
+        {"AUTOINCREMENT", dbLong}, {"BIGINT", dbLong},
+        {"CURRENCY", dbCurrency}, {"MONEY", dbCurrency},
+        {"SINGLE", dbSingle}, {"REAL4", dbSingle}, {"FLOAT4", dbSingle},
+        {"DOUBLE", dbDouble}, {"REAL", dbDouble}, {"FLOAT8", dbDouble},
+        {"DATETIME", dbDate}, {"DATE", dbDate}, {"TIME", dbDate}, {"TIMESTAMP", dbDate},
+        {"BINARY", dbBinary}, {"VARBINARY", dbBinary},
+        {"TEXT", dbText}, {"VARCHAR", dbText}, {"CHAR", dbText}, {"STRING", dbText},
+        {"LONGBINARY", dbLongBinary}, {"BLOB", dbLongBinary}, {"OLEOBJECT", dbLongBinary},
+        {"IMAGE", dbLongBinary},
+        {"MEMO", dbMemo}, {"LONGTEXT", dbMemo}, {"NOTE", dbMemo},
+        {"NUMERIC", dbNumeric}, {"DECIMAL", dbDecimal}, {"FLOAT", dbFloat},
+    };
+    if (auto it = exact.find(t); it != exact.end()) return it.value();
+    // Anything else by SQLite's affinity rules.
+    if (t.contains("INT")) return dbLong;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return dbText;
+    if (t.contains("BLOB")) return dbLongBinary;
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB")) return dbDouble;
+    return dbText;
+}
+
+QString DateToStored(const QDateTime& value) {
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime DateFromStored(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
+                               "yyyy-MM-dd"}) {
+        QDateTime d = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (d.isValid()) {
+            d.setTimeSpec(Qt::UTC);
+            return d;
+        }
+    }
+    return QDateTime();
+}
+
+namespace {
+
+bool IsNumericType(int type) {
+    switch (type) {
+    case dbCurrency: case dbSingle: case dbDouble: case dbNumeric: case dbDecimal: case dbFloat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Old-engine dates kept as numbers: days since the zero date.
+QDateTime DateFromDays(double days) {
+    return ZeroDate().addMSecs(static_cast<qint64>(days * 86400000.0 + (days >= 0 ? 0.5 : -0.5)));
+}
+
+// A column value as the callers expect it for the column's type.
+QVariant ReadValue(sqlite3_stmt* st, int col, int type) {
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL) return QVariant();
+    switch (type) {
+    case dbBoolean:
+        if (storage == SQLITE_TEXT) {
+            const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+            return QVariant(!(t == "0" || t.compare("false", Qt::CaseInsensitive) == 0 || t.isEmpty()));
+        }
+        return QVariant(sqlite3_column_double(st, col) != 0.0);
+    case dbByte: case dbInteger: case dbLong:
+        if (storage == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(st, col);
+            if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
+            return QVariant(static_cast<qlonglong>(v));
+        }
+        break;
+    case dbDate:
+        if (storage == SQLITE_TEXT) {
+            const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+            const QDateTime d = DateFromStored(t);
+            if (d.isValid()) return QVariant(d);
+            return QVariant(t);  // not a date: hand the text over rather than lose it
+        }
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return QVariant(DateFromDays(sqlite3_column_double(st, col)));
+        break;
+    default:
+        if (IsNumericType(type) && (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT))
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st, col);
+        if (v >= INT32_MIN && v <= INT32_MAX) return QVariant(static_cast<int>(v));
+        return QVariant(static_cast<qlonglong>(v));
+    }
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                   sqlite3_column_bytes(st, col)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                          sqlite3_column_bytes(st, col)));
+    }
+}
+
+int TypeOfStorage(int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER: return dbLong;
+    case SQLITE_FLOAT: return dbDouble;
+    case SQLITE_BLOB: return dbLongBinary;
+    default: return dbText;
+    }
+}
+
+// A value converted to what the column stores.
+QVariant ForColumn(const QVariant& v, int type) {
+    if (v.isNull() || !v.isValid()) return QVariant();
+    if (type == dbBoolean) {
+        if (v.typeId() == QMetaType::QString) {
+            const QString t = v.toString();
+            return QVariant(!(t == "0" || t.isEmpty() || t.compare("false", Qt::CaseInsensitive) == 0));
+        }
+        return QVariant(v.toDouble() != 0.0);
+    }
+    if (type == dbDate && v.typeId() == QMetaType::QString) {
+        const QDateTime d = DateFromStored(v.toString());
+        return d.isValid() ? QVariant(d) : v;
+    }
+    if (type == dbDate && v.typeId() == QMetaType::QDate)
+        return QVariant(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC));
+    return v;
+}
+
+void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::UChar: case QMetaType::SChar:
+    case QMetaType::Long: case QMetaType::LongLong: case QMetaType::ULong: case QMetaType::ULongLong:
+        sqlite3_bind_int64(st, index, v.toLongLong());
+        break;
+    case QMetaType::Double: case QMetaType::Float:
+        sqlite3_bind_double(st, index, v.toDouble());
+        break;
+    case QMetaType::QDateTime: {
+        const QByteArray t = DateToStored(v.toDateTime()).toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = DateToStored(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+// The engine's own failures, in the numbers the callers know.
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& what) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString text = what.isEmpty() ? msg : what + ": " + msg;
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB: throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format. " + text);
+    case SQLITE_CORRUPT: throw DaoError(3049, "The database is damaged. " + text);
+    case SQLITE_BUSY: case SQLITE_LOCKED:
+        throw DaoError(ErrRecordLocked, "Couldn't update; currently locked by another program. " + text);
+    case SQLITE_READONLY: throw DaoError(ErrReadOnly, "Cannot update. Database is read-only. " + text);
+    case SQLITE_CONSTRAINT: throw DaoError(3022, "The change would create a duplicate or invalid value. " + text);
+    case SQLITE_FULL: throw DaoError(3035, "Disk full. " + text);
+    case SQLITE_CANTOPEN: case SQLITE_PERM:
+        throw DaoError(ErrCannotOpenFile, "Cannot open the file. " + text);
+    default: break;
+    }
+    if (msg.startsWith("no such table")) throw DaoError(ErrTableNotInQuery, "Cannot find the input table. " + text);
+    if (msg.startsWith("no such column")) throw DaoError(ErrFieldNotInQuery, "Unknown field in the query. " + text);
+    if (msg.contains("syntax error") || msg.startsWith("incomplete input"))
+        throw DaoError(ErrQuerySyntax, "Syntax error in the query. " + text);
+    throw DaoError(ErrGeneric, text);
+}
+
+bool g_injectStartFailure = false;
+
+}  // namespace
+
+// ---- Shared states --------------------------------------------------------------------
+
+namespace detail {
+
+struct RecordsetState;
+
+struct DatabaseState {
+    sqlite3* db = nullptr;
+    int lockFd = -1;
+    QString path;
+    bool exclusive = false;
+    int transDepth = 0;
+    QHash<QString, sqlite3_stmt*> idle;  // prepared statements not in use, by SQL text
+    std::set<RecordsetState*> recordsets;
+
+    ~DatabaseState() { Close(); }
+
+    sqlite3_stmt* Take(const QString& sql) {
+        if (auto it = idle.find(sql); it != idle.end()) {
+            sqlite3_stmt* st = it.value();
+            idle.erase(it);
+            return st;
+        }
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            ThrowSqlite(db, rc, QString());
+        }
+        return st;
+    }
+
+    void Give(const QString& sql, sqlite3_stmt* st) {
+        if (!st) return;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (!db || idle.contains(sql) || idle.size() >= 64) {
+            sqlite3_finalize(st);
+            return;
+        }
+        idle.insert(sql, st);
+    }
+
+    void Close();
+};
+
+struct Column {
+    QString name;    // as the select list names it
+    QString origin;  // the table column it comes from, when it does
+    QString table;
+    int type = 0;    // 0: no declared type, decided by the stored value
+};
+
+struct RecordsetState {
+    std::shared_ptr<DatabaseState> db;
+    QString sql;        // as prepared (with the row id in front when updatable)
+    QString userSql;    // as given
+    QVariantList params;
+    sqlite3_stmt* st = nullptr;
+    bool done = false;
+    bool updatable = false;
+    QString table;
+    int firstColumn = 0;  // 1 when column 0 is the row id
+    std::vector<Column> cols;
+    std::vector<std::vector<QVariant>> rows;
+    std::vector<qint64> rowids;
+    long pos = 0;
+    enum Mode { None, Editing, Adding } mode = None;
+    std::vector<QVariant> buffer;
+    std::vector<bool> changed;
+    bool noMatch = true;
+
+    ~RecordsetState() { Release(); }
+
+    void Release() {
+        if (db) {
+            if (st) db->Give(sql, st);
+            db->recordsets.erase(this);
+        }
+        st = nullptr;
+        done = true;
+    }
+
+    void Check() const {
+        if (!db || !db->db) throw DaoError(3420, "Object invalid or no longer set.");
+    }
+
+    // Steps the statement for one more row; false when there is none.
+    bool FetchOne() {
+        if (done) return false;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            std::vector<QVariant> row;
+            row.reserve(cols.size());
+            for (size_t i = 0; i < cols.size(); ++i) {
+                const int c = static_cast<int>(i) + firstColumn;
+                int type = cols[i].type;
+                if (type == 0 && sqlite3_column_type(st, c) != SQLITE_NULL)
+                    cols[i].type = type = TypeOfStorage(sqlite3_column_type(st, c));
+                row.push_back(ReadValue(st, c, type));
+            }
+            rows.push_back(std::move(row));
+            if (firstColumn) rowids.push_back(sqlite3_column_int64(st, 0));
+            return true;
+        }
+        const int errorRc = rc;
+        sqlite3* handle = db->db;
+        const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+        db->Give(sql, st);
+        st = nullptr;
+        done = true;
+        if (errorRc != SQLITE_DONE) ThrowSqlite(handle, errorRc, message);
+        return false;
+    }
+
+    void FetchAll() {
+        while (FetchOne()) {}
+    }
+
+    bool AtRow() {
+        while (pos >= static_cast<long>(rows.size()) && FetchOne()) {}
+        return pos < static_cast<long>(rows.size());
+    }
+
+    int ColumnIndex(const QString& name) const {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (!cols[i].origin.isEmpty() && cols[i].origin.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+void DatabaseState::Close() {
+    for (RecordsetState* rs : std::set<RecordsetState*>(recordsets)) rs->Release();
+    recordsets.clear();
+    for (sqlite3_stmt* st : idle) sqlite3_finalize(st);
+    idle.clear();
+    if (db) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    if (lockFd >= 0) {
+        flock(lockFd, LOCK_UN);
+        ::close(lockFd);
+        lockFd = -1;
+    }
+}
+
+struct WorkspaceState {
+    QString name;
+    bool open = true;
+    std::vector<Database> databases;
+};
+
+}  // namespace detail
+
+// ---- Field ----------------------------------------------------------------------------
+
+QString Field::Name() const { return rs_->cols[index_].name; }
+
+int Field::Type() const {
+    const int t = rs_->cols[index_].type;
+    return t == 0 ? dbText : t;
+}
+
+QVariant Field::Value() const {
+    if (rs_->mode != detail::RecordsetState::None) return rs_->buffer[index_];
+    rs_->Check();
+    if (!rs_->AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
+    return rs_->rows[rs_->pos][index_];
+}
+
+void Field::SetValue(const QVariant& value) {
+    if (rs_->mode == detail::RecordsetState::None)
+        throw DaoError(ErrUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+    if (!rs_->updatable || rs_->cols[index_].origin.isEmpty())
+        throw DaoError(ErrNotUpdatable, "Field '" + Name() + "' cannot be updated.");
+    rs_->buffer[index_] = ForColumn(value, rs_->cols[index_].type);
+    rs_->changed[index_] = true;
+}
+
+// ---- Recordset ------------------------------------------------------------------------
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+
+namespace {
+detail::RecordsetState& Open(const std::unique_ptr<detail::RecordsetState>& s) {
+    if (!s) throw DaoError(3420, "Object invalid or no longer set.");
+    s->Check();
+    return *s;
+}
+}  // namespace
+
+bool Recordset::IsOpen() const { return s_ && s_->db && s_->db->db; }
+
+bool Recordset::Eof() const {
+    auto& s = Open(s_);
+    return !s.AtRow();
+}
+
+bool Recordset::BOF() const {
+    auto& s = Open(s_);
+    return s.rows.empty() && !s.AtRow();
+}
+
+int Recordset::FieldCount() const { return static_cast<int>(Open(s_).cols.size()); }
+
+Field Recordset::Fields(const QString& name) {
+    auto& s = Open(s_);
+    const int i = s.ColumnIndex(name);
+    if (i < 0) throw DaoError(ErrItemNotFound, "Item not found in this collection: " + name);
+    return Field(&s, i);
+}
+
+Field Recordset::Fields(int index) {
+    auto& s = Open(s_);
+    if (index < 0 || index >= static_cast<int>(s.cols.size()))
+        throw DaoError(ErrItemNotFound, QString("Item not found in this collection: %1").arg(index));
+    return Field(&s, index);
+}
+
+void Recordset::MoveFirst() {
+    auto& s = Open(s_);
+    s.mode = detail::RecordsetState::None;
+    s.pos = 0;
+    if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
+}
+
+void Recordset::MoveNext() {
+    auto& s = Open(s_);
+    s.mode = detail::RecordsetState::None;
+    if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
+    ++s.pos;
+}
+
+void Recordset::MoveLast() {
+    auto& s = Open(s_);
+    s.mode = detail::RecordsetState::None;
+    s.FetchAll();
+    if (s.rows.empty()) throw DaoError(ErrNoCurrentRecord, "No current record.");
+    s.pos = static_cast<long>(s.rows.size()) - 1;
+}
+
+long Recordset::RecordCount() const {
+    auto& s = Open(s_);
+    s.AtRow();
+    return static_cast<long>(s.rows.size());
+}
+
+bool Recordset::NoMatch() const { return Open(s_).noMatch; }
+
+bool Recordset::Updatable() const { return Open(s_).updatable; }
+
+void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
+    auto& s = Open(s_);
+    s.mode = detail::RecordsetState::None;
+    s.FetchAll();
+    // The criterion is evaluated by the engine over the same query, row for row.
+    const QString sql = "SELECT (" + criterion + ") FROM (" + s.sql + ")";
+    QVariantList all = s.params;
+    all += params;
+    sqlite3_stmt* st = s.db->Take(sql);
+    for (int i = 0; i < all.size(); ++i) Bind(st, i + 1, all[i]);
+    long index = 0;
+    long found = -1;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_int64(st, 0) != 0) {
+            found = index;
+            break;
+        }
+        ++index;
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(s.db->db));
+    s.db->Give(sql, st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqlite(s.db->db, rc, message);
+    s.noMatch = found < 0 || found >= static_cast<long>(s.rows.size());
+    if (!s.noMatch) s.pos = found;
+}
+
+void Recordset::Edit() {
+    auto& s = Open(s_);
+    if (!s.updatable) throw DaoError(ErrNotUpdatable, "Operation is not supported: the recordset is not updatable.");
+    if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
+    s.buffer = s.rows[s.pos];
+    s.changed.assign(s.cols.size(), false);
+    s.mode = detail::RecordsetState::Editing;
+}
+
+void Recordset::AddNew() {
+    auto& s = Open(s_);
+    if (!s.updatable) throw DaoError(ErrNotUpdatable, "Operation is not supported: the recordset is not updatable.");
+    s.buffer.assign(s.cols.size(), QVariant());
+    s.changed.assign(s.cols.size(), false);
+    s.mode = detail::RecordsetState::Adding;
+}
+
+void Recordset::CancelUpdate() {
+    auto& s = Open(s_);
+    s.mode = detail::RecordsetState::None;
+}
+
+void Recordset::Update() {
+    auto& s = Open(s_);
+    if (s.mode == detail::RecordsetState::None)
+        throw DaoError(ErrUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
+    // Finish reading first, so the write cannot move rows under a running scan.
+    s.FetchAll();
+    QStringList names;
+    QVariantList values;
+    for (size_t i = 0; i < s.cols.size(); ++i) {
+        if (!s.changed[i]) continue;
+        names << "\"" + QString(s.cols[i].origin).replace("\"", "\"\"") + "\"";
+        values << s.buffer[i];
+    }
+    const QString table = "\"" + QString(s.table).replace("\"", "\"\"") + "\"";
+    QString sql;
+    if (s.mode == detail::RecordsetState::Editing) {
+        if (names.isEmpty()) {
+            s.mode = detail::RecordsetState::None;
+            return;
+        }
+        sql = "UPDATE " + table + " SET " + names.join("=?, ") + "=? WHERE rowid=?";
+        values << QVariant(static_cast<qlonglong>(s.rowids[s.pos]));
+    } else if (names.isEmpty()) {
+        sql = "INSERT INTO " + table + " DEFAULT VALUES";
+    } else {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << "?";
+        sql = "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+    }
+    Database handle;
+    handle.s_ = s.db;
+    handle.Execute(sql, values);
+    if (s.mode == detail::RecordsetState::Editing) s.rows[s.pos] = s.buffer;
+    s.mode = detail::RecordsetState::None;
+}
+
+void Recordset::Close() {
+    if (s_) s_->Release();
+    s_.reset();
+}
+
+// ---- Database -------------------------------------------------------------------------
+
+Database::Database() = default;
+
+bool Database::IsOpen() const { return s_ && s_->db; }
+QString Database::Name() const { return s_ ? s_->path : QString(); }
+bool Database::Exclusive() const { return s_ && s_->exclusive; }
+
+namespace {
+detail::DatabaseState& Open(const std::shared_ptr<detail::DatabaseState>& s) {
+    if (!s || !s->db) throw DaoError(3420, "Object invalid or no longer set.");
+    return *s;
+}
+
+// Only a plain select from one table can be written back row by row.
+bool LooksPlainSelect(const QString& sql) {
+    static const QRegularExpression start("^\\s*SELECT\\s", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression excluded("\\b(DISTINCT|GROUP\\s+BY|UNION|INTERSECT|EXCEPT|JOIN|HAVING)\\b",
+                                             QRegularExpression::CaseInsensitiveOption);
+    return start.match(sql).hasMatch() && !excluded.match(sql).hasMatch();
+}
+}  // namespace
+
+Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params) {
+    auto& d = Open(s_);
+    auto rs = std::make_unique<detail::RecordsetState>();
+    rs->db = s_;
+    rs->userSql = sql;
+    rs->params = params;
+
+    if (LooksPlainSelect(sql)) {
+        static const QRegularExpression select("^\\s*SELECT\\s", QRegularExpression::CaseInsensitiveOption);
+        QString withId = sql;
+        withId.replace(select, "SELECT rowid AS \"__rowid__\", ");
+        try {
+            rs->st = d.Take(withId);
+            rs->sql = withId;
+            rs->firstColumn = 1;
+        } catch (const DaoError&) {
+            rs->st = nullptr;  // more than one table: read-only
+        }
+    }
+    if (!rs->st) {
+        rs->st = d.Take(sql);
+        rs->sql = sql;
+    }
+    d.recordsets.insert(rs.get());
+
+    sqlite3_stmt* st = rs->st;
+    const int n = sqlite3_column_count(st);
+    QString table;
+    bool oneTable = rs->firstColumn == 1 && n > 1;
+    for (int c = rs->firstColumn; c < n; ++c) {
+        detail::Column col;
+        col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char* origin = sqlite3_column_origin_name(st, c);
+        const char* tab = sqlite3_column_table_name(st, c);
+        const char* decl = sqlite3_column_decltype(st, c);
+        if (origin) col.origin = QString::fromUtf8(origin);
+        if (tab) col.table = QString::fromUtf8(tab);
+        if (decl) col.type = TypeFromDeclared(QString::fromUtf8(decl));
+        if (!tab || (!table.isEmpty() && table != col.table)) oneTable = false;
+        if (tab) table = col.table;
+        rs->cols.push_back(col);
+    }
+    rs->updatable = oneTable;
+    rs->table = table;
+    if (!oneTable && rs->firstColumn == 1) {
+        // Not writable after all: read without the row id.
+        d.Give(rs->sql, rs->st);
+        rs->st = d.Take(sql);
+        rs->sql = sql;
+        rs->firstColumn = 0;
+    }
+    if (sqlite3_bind_parameter_count(rs->st) != params.size())
+        throw DaoError(ErrFieldNotInQuery,
+                       QString("Too few or too many parameters: expected %1, got %2.")
+                           .arg(sqlite3_bind_parameter_count(rs->st)).arg(params.size()));
+    for (int i = 0; i < params.size(); ++i) Bind(rs->st, i + 1, params[i]);
+
+    Recordset result;
+    result.s_ = std::move(rs);
+    result.s_->AtRow();  // stand on the first row
+    return result;
+}
+
+long Database::Execute(const QString& sql, const QVariantList& params) {
+    auto& d = Open(s_);
+    sqlite3_stmt* st = d.Take(sql);
+    if (sqlite3_bind_parameter_count(st) != params.size()) {
+        const int expected = sqlite3_bind_parameter_count(st);
+        d.Give(sql, st);
+        throw DaoError(ErrFieldNotInQuery,
+                       QString("Too few or too many parameters: expected %1, got %2.").arg(expected).arg(params.size()));
+    }
+    for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+    const QString message = QString::fromUtf8(sqlite3_errmsg(d.db));
+    d.Give(sql, st);
+    if (rc != SQLITE_DONE) ThrowSqlite(d.db, rc, message);
+    return static_cast<long>(sqlite3_changes(d.db));
+}
+
+std::vector<QString> Database::TableNames() {
+    std::vector<QString> names;
+    Recordset rs = OpenRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).Value().toString());
+    return names;
+}
+
+std::vector<TableDefField> Database::TableFields(const QString& table) {
+    Recordset t = OpenRecordset("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE", {table});
+    if (t.Eof()) throw DaoError(ErrItemNotFound, "Item not found in this collection: " + table);
+    const QString real = t.Fields(0).Value().toString();
+    t.Close();
+    std::vector<TableDefField> fields;
+    Recordset rs = OpenRecordset("SELECT name, type FROM pragma_table_info(?)", {real});
+    for (; !rs.Eof(); rs.MoveNext())
+        fields.push_back({rs.Fields(0).Value().toString(), TypeFromDeclared(rs.Fields(1).Value().toString())});
+    return fields;
+}
+
+QString Database::TableDefFieldName(const QString& table, const QString& field) {
+    for (const TableDefField& f : TableFields(table))
+        if (f.Name.compare(field, Qt::CaseInsensitive) == 0) return f.Name;
+    throw DaoError(ErrItemNotFound, "Item not found in this collection: " + field);
+}
+
+void Database::BeginTrans() {
+    auto& d = Open(s_);
+    Execute(d.transDepth == 0 ? QStringLiteral("BEGIN") : QString("SAVEPOINT t%1").arg(d.transDepth));
+    ++d.transDepth;
+}
+
+void Database::CommitTrans() {
+    auto& d = Open(s_);
+    if (d.transDepth == 0) throw DaoError(3034, "You tried to commit or rollback without first beginning a transaction.");
+    --d.transDepth;
+    Execute(d.transDepth == 0 ? QStringLiteral("COMMIT") : QString("RELEASE t%1").arg(d.transDepth));
+}
+
+void Database::Rollback() {
+    auto& d = Open(s_);
+    if (d.transDepth == 0) throw DaoError(3034, "You tried to commit or rollback without first beginning a transaction.");
+    --d.transDepth;
+    if (d.transDepth == 0) {
+        Execute(QStringLiteral("ROLLBACK"));
+    } else {
+        Execute(QString("ROLLBACK TO t%1").arg(d.transDepth));
+        Execute(QString("RELEASE t%1").arg(d.transDepth));
+    }
+}
+
+void Database::Close() {
+    if (!s_) return;
+    if (s_->db && s_->transDepth > 0) {
+        sqlite3_exec(s_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        s_->transDepth = 0;
+    }
+    s_->Close();
+}
+
+// ---- Opening --------------------------------------------------------------------------
+
+namespace detail {
+
+Database OpenDatabaseFile(const QString& path, bool exclusive) {
+    DBEngine::Instance();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (path.isEmpty() || ::stat(native.constData(), &info) != 0) {
+        if (errno == EACCES) throw DaoError(exclusive ? ErrPermissionDenied : ErrCannotOpenFile, "Permission denied: '" + path + "'.");
+        throw DaoError(ErrFileNotFound, "Could not find file '" + path + "'.");
+    }
+    if (S_ISDIR(info.st_mode)) throw DaoError(ErrCannotOpenFile, "'" + path + "' is a folder, not a database file.");
+    // A file without any write bit is the read-only file of the old platform, for root too.
+    const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    int fd = readOnly ? -1 : ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const QString why = readOnly ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
+        if (exclusive) throw DaoError(ErrPermissionDenied, "Permission denied: '" + path + "' (" + why + ").");
+        throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path + "' for reading and writing: " + why + ".");
+    }
+    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
+    }
+    // Check the header before the engine touches the file, so a stranger is never written to.
+    char header[16] = {};
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    if (got != static_cast<ssize_t>(sizeof header) || memcmp(header, "SQLite format 3", 16) != 0) {
+        ::close(fd);
+        throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format '" + path + "'.");
+    }
+
+    auto state = std::make_shared<detail::DatabaseState>();
+    state->path = path;
+    state->exclusive = exclusive;
+    state->lockFd = fd;
+    const int rc = sqlite3_open_v2(native.constData(), &state->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = state->db ? QString::fromUtf8(sqlite3_errmsg(state->db)) : QString();
+        state->Close();
+        ThrowSqlite(nullptr, rc, "'" + path + "' " + msg);
+    }
+    sqlite3_busy_timeout(state->db, 5000);
+    sqlite3_extended_result_codes(state->db, 0);
+    // Reading the schema proves it is a database; WAL keeps single-row updates cheap.
+    char* err = nullptr;
+    const int rc2 = sqlite3_exec(state->db,
+                                 "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                                 nullptr, nullptr, &err);
+    if (rc2 != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString();
+        sqlite3_free(err);
+        state->Close();
+        if ((rc2 & 0xff) == SQLITE_NOTADB || (rc2 & 0xff) == SQLITE_CORRUPT)
+            throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format '" + path + "'.");
+        ThrowSqlite(nullptr, rc2, "'" + path + "' " + msg);
+    }
+    Database db;
+    db.s_ = state;
+    return db;
+}
+
+}  // namespace detail
+
+// ---- Workspace ------------------------------------------------------------------------
+
+Workspace::Workspace() = default;
+
+QString Workspace::Name() const { return s_ ? s_->name : QString(); }
+bool Workspace::IsOpen() const { return s_ && s_->open; }
+
+Database Workspace::OpenDatabase(const QString& path, bool exclusive) {
+    if (!s_ || !s_->open) throw DaoError(3420, "Object invalid or no longer set: the workspace is not open.");
+    Database db = detail::OpenDatabaseFile(path, exclusive);
+    // Forget databases closed meanwhile.
+    std::erase_if(s_->databases, [](const Database& d) { return !d.IsOpen(); });
+    s_->databases.push_back(db);
+    return db;
+}
+
+void Workspace::Close() {
+    if (!s_) return;
+    for (Database& db : s_->databases) db.Close();
+    s_->databases.clear();
+    s_->open = false;
+}
+
+// ---- Engine ---------------------------------------------------------------------------
+
+DBEngine::DBEngine() {
+    default_.s_ = std::make_shared<detail::WorkspaceState>();
+    default_.s_->name = "#Default Workspace#";
+}
+
+DBEngine& DBEngine::Instance() {
+    if (g_injectStartFailure || sqlite3_initialize() != SQLITE_OK)
+        throw DaoError(ErrEngineCannotStart, "Couldn't initialize the database engine.");
+    static DBEngine engine;
+    return engine;
+}
+
+void DBEngine::InjectStartFailureForTest(bool fail) { g_injectStartFailure = fail; }
+
+Workspace DBEngine::CreateWorkspace(const QString& name, const QString& user, const QString& password, int type) {
+    if (user.compare("admin", Qt::CaseInsensitive) != 0 || !password.isEmpty())
+        throw DaoError(3029, "Not a valid account name or password.");
+    if (type != 2) throw DaoError(3251, "Operation is not supported for this type of workspace.");
+    Workspace ws;
+    ws.s_ = std::make_shared<detail::WorkspaceState>();
+    ws.s_->name = name;
+    return ws;
+}
+
+Workspace& DBEngine::DefaultWorkspace() {
+    if (!default_.s_->open) default_.s_->open = true;
+    return default_;
+}
+
+Database DBEngine::OpenDatabase(const QString& path, bool exclusive) {
+    return DefaultWorkspace().OpenDatabase(path, exclusive);
+}
+
+Database DBEngine::CreateDatabase(const QString& path) {
+    if (QFile::exists(path)) throw DaoError(3204, "Database '" + path + "' already exists.");
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // An empty file is no database yet: writing the schema version makes it one.
+    const int rc2 = rc == SQLITE_OK ? sqlite3_exec(db, "PRAGMA user_version=1;", nullptr, nullptr, nullptr) : rc;
+    sqlite3_close_v2(db);
+    if (rc2 != SQLITE_OK) throw DaoError(ErrCannotOpenFile, "Cannot create the database '" + path + "'.");
+    return DefaultWorkspace().OpenDatabase(path, false);
+}
+
+void DBEngine::CompactDatabase(const QString& source, const QString& destination, int /*options*/) {
+    if (QFile::exists(destination)) throw DaoError(3204, "Database '" + destination + "' already exists.");
+    // Held exclusively for the copy, so no one changes it halfway.
+    Database src = detail::OpenDatabaseFile(source, true);
+    src.Execute("VACUUM INTO ?", {destination});
+    src.Close();
+}
+
+}  // namespace dao

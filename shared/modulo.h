@@ -1,0 +1,125 @@
+// The shared module of both programs' Bralto side: the logging program's INI file and
+// databases, language texts and URL templates, trace files, small helpers, locators,
+// and the program ends. Its module-level variables live in one state object, Estado(),
+// so a test can start from a fresh one with ReiniciaEstado().
+#pragma once
+
+#include "platform/db.h"
+#include "shared/pais_estado.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+
+namespace modulo {
+
+// Memory of FiltraTextoNumerico, one entry per text box.
+struct TextoNumerico {
+    QString Nombre;
+    int PosPunto = 0;
+    QString UltimoTexto;
+};
+
+struct EstadoModulo {
+    // Databases and their workspaces.
+    dao::Workspace WRKConfig, WRKTablas, WRKLog, WRKDirecc;
+    dao::Database dbConfig, dbTablas, dbIdioma, dbLog, dbVhf, dbDirecc;
+
+    // Language, display options, help.
+    int Idioma = 0;
+    bool BarrarCero = false;
+    int SenyalAcustica = 0;
+    QString FicheroAyuda;
+
+    // Trace.
+    bool TraceActivo = false;
+    QString CarpetaTrace;
+
+    // The step under way, for error messages.
+    QString Contexto;
+
+    // FiltraTextoNumerico.
+    std::vector<TextoNumerico> TextosNumericos;
+
+    // Country resolution.
+    EstadoPais pais;
+};
+
+EstadoModulo& Estado();
+void ReiniciaEstado();
+
+// ---- INI file and opening the databases --------------------------------------------
+
+QString FicheroIni();  // program folder + "/Doruna.ini"
+QString LeeIniConfig();
+QString LeeIniLog();
+bool EscribeIniConfig(const QString& path);
+bool EscribeIniLog(const QString& path);
+// Return only with the database open and valid (dbConfig in WRKConfig, dbLog in WRKLog).
+void AbrirConfig(bool exclusivo = false);
+void AbrirLog(bool exclusivo = false);
+QString PideArchivoConfig(const QString& actual);
+QString PideArchivoLog(const QString& actual);
+
+// ---- Language texts, URL templates, trace -----------------------------------------
+
+QString TextoIdioma(const QString& clave);
+QString TextoURL(const QString& clave);
+int LeeIdioma();
+QString LeeFicIdioma();
+void AsignaFicheroAyuda();
+void Trace(const QString& texto);
+void TraceCallbook(const QString& texto);
+QString CarpetaTemporal();
+// The line as Trace writes it, without CR LF (for tests and for Pexwin's own trace).
+QString LineaTrace(const QDateTime& momento, const QString& texto);
+// " 3024" / "-1": a number as messages quote it, one blank before a non-negative one.
+QString NumeroEnTexto(long long n);
+
+// ---- Small helpers ------------------------------------------------------------------
+
+inline constexpr QChar CeroBarrado = QChar(0x00D8);       // character 216 of Windows-1252
+inline constexpr QChar CeroBarradoMinus = QChar(0x00F8);  // character 248
+
+QString MuestraCeroBarrado(const QVariant& valor);
+QString QuitaCeroBarrado(const QString& texto);
+QString ExtraeSoloIndicativo(const QString& indicativo);
+bool EsTextoLetras(const QString& texto);
+QString PrimerDigito(const QString& texto);
+QString ExtraeLinea(const QString& texto, int n, QChar separador);
+QString ValorEtiquetaXML(const QString& etiqueta, const QString& texto);
+QDateTime CDateInt(const QString& texto, bool avisar);
+QString ExtraeCarpeta(const QString& path);
+QString QuitaBarraFinal(const QString& texto);
+QString SustituyeCaracter(const QString& texto, const QString& caracter, const QString& sustituto);
+QString ReemplazaCaracter(const QString& caracter, const QString& sustituto, const QString& texto);
+void AbrirConShell(const QString& destino);
+
+// ---- Locators and numbers -----------------------------------------------------------
+
+bool EsLocatorValido(const QString& texto);
+bool EsLocator4Valido(const QString& texto);
+bool EsLocator6Valido(const QString& texto);
+QString LocatorDeCoordenadas(double latitud, double longitud);
+// Throws std::invalid_argument when the text is not a number.
+double ConvierteNumero(const QString& texto);
+void FiltraTextoNumerico(QLineEdit* caja, int maxEnteros, int maxDecimales);
+
+// ---- Program ends -------------------------------------------------------------------
+
+// The ordered program end (closes a running Pexwin, the workspaces, ends). Until the
+// main window exists it goes through the hook below, which tests observe.
+void FinPrograma();
+// Ends the program at once, without the ordered end.
+[[noreturn]] void TerminaYa(int codigo = 1);
+// Tests replace the program ends: the hook is called with "FinPrograma" or "TerminaYa"
+// and may throw to unwind the caller.
+using GanchoFin = std::function<void(const char* cual)>;
+void PonGanchoFin(GanchoFin gancho);
+
+}  // namespace modulo

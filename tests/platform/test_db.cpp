@@ -1,0 +1,305 @@
+// The database engine on real SQLite files, and a second real process for the locks.
+#include "platform/db.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace dao;
+using testsupport::TempDir;
+
+namespace {
+
+// A small database with one table of each kind of column.
+QString MakeDb(const TempDir& dir, const QString& name = "t.mdb", int rows = 3) {
+    const QString path = dir.file(name);
+    Database db = DBEngine::Instance().CreateDatabase(path);
+    db.Execute("CREATE TABLE log (Id INTEGER PRIMARY KEY, Estacion TEXT, FechaHora DATETIME, QSL BOOLEAN, "
+               "Banda SMALLINT, Frec DOUBLE, Pot SINGLE, Nota MEMO, Octeto BYTE, Precio CURRENCY, "
+               "Foto LONGBINARY, Num NUMERIC, Dec DECIMAL(10,2), Flo FLOAT, Bin BINARY)");
+    for (int i = 1; i <= rows; ++i)
+        db.Execute("INSERT INTO log (Estacion, FechaHora, QSL, Banda, Frec) VALUES (?, ?, ?, ?, ?)",
+                   {QString("EA%1ABC").arg(i), QString("2024-01-0%1 10:00:00").arg(i), i % 2, i * 10, 14.0 + i});
+    db.Close();
+    return path;
+}
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DaoError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+Workspace NewWorkspace() { return DBEngine::Instance().CreateWorkspace("WRKTest", "admin", "", 2); }
+
+}  // namespace
+
+TEST(DbRecordset, StandsOnTheFirstRowAndWalksToEof) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    Recordset rs = db.OpenRecordset("SELECT Estacion, Banda FROM log ORDER BY Id");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Fields("Estacion").Value().toString(), "EA1ABC");
+    EXPECT_EQ(rs.Fields(1).Value().toInt(), 10);
+    EXPECT_EQ(rs.FieldCount(), 2);
+    EXPECT_EQ(rs.Fields(0).Name(), "Estacion");
+    QStringList seen;
+    for (; !rs.Eof(); rs.MoveNext()) seen << rs.Fields("estacion").Value().toString();
+    EXPECT_EQ(seen, QStringList({"EA1ABC", "EA2ABC", "EA3ABC"}));
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields(0).Value().toString(), "EA1ABC");
+
+    Recordset none = db.OpenRecordset("SELECT Estacion FROM log WHERE Estacion = ?", {"NOPE"});
+    EXPECT_TRUE(none.Eof());
+    EXPECT_EQ(ErrorOf([&] { none.Fields(0).Value(); }), ErrNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Missing"); }), ErrItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { rs.Fields(7); }), ErrItemNotFound);
+}
+
+TEST(DbRecordset, RecordCountIsTheTotalAfterMoveLast) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir, "t.mdb", 50));
+    Recordset rs = db.OpenRecordset("SELECT * FROM log");
+    rs.MoveLast();
+    EXPECT_EQ(rs.RecordCount(), 50);
+    EXPECT_EQ(rs.Fields("Estacion").Value().toString(), "EA50ABC");
+    Recordset empty = db.OpenRecordset("SELECT * FROM log WHERE Id < 0");
+    EXPECT_EQ(empty.RecordCount(), 0);
+    EXPECT_EQ(ErrorOf([&] { empty.MoveLast(); }), ErrNoCurrentRecord);
+}
+
+TEST(DbRecordset, NullDatesAndBooleansReadAsTheirTypes) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    db.Execute("UPDATE log SET QSL = 7, FechaHora = ? WHERE Id = 3", {ZeroDate()});
+    Recordset rs = db.OpenRecordset("SELECT QSL, FechaHora, Nota, Frec FROM log ORDER BY Id");
+    EXPECT_EQ(rs.Fields("QSL").Value().typeId(), QMetaType::Bool);
+    EXPECT_TRUE(rs.Fields("QSL").Value().toBool());
+    EXPECT_EQ(rs.Fields("FechaHora").Value().toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_TRUE(rs.Fields("Nota").IsNull());
+    EXPECT_DOUBLE_EQ(rs.Fields("Frec").Value().toDouble(), 15.0);
+    rs.MoveNext();
+    EXPECT_FALSE(rs.Fields("QSL").Value().toBool());  // zero is false
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Fields("QSL").Value().toBool());   // any other value is true
+    EXPECT_EQ(rs.Fields("FechaHora").Value().toDateTime(), ZeroDate());
+    EXPECT_EQ(DateToStored(ZeroDate()), "1899-12-30 00:00:00");
+}
+
+TEST(DbRecordset, DeclaredTypesGiveTheOldTypeNumbers) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    Recordset rs = db.OpenRecordset("SELECT QSL, Octeto, Banda, Id, Precio, Pot, Frec, FechaHora, Bin, Estacion, "
+                                    "Foto, Nota, Num, Dec, Flo FROM log");
+    const int expected[] = {dbBoolean, dbByte, dbInteger, dbLong, dbCurrency, dbSingle, dbDouble, dbDate,
+                            dbBinary, dbText, dbLongBinary, dbMemo, dbNumeric, dbDecimal, dbFloat};
+    for (int i = 0; i < rs.FieldCount(); ++i) EXPECT_EQ(rs.Fields(i).Type(), expected[i]) << rs.Fields(i).Name().toStdString();
+    EXPECT_EQ(expected[14], 21);
+    std::vector<TableDefField> fields = db.TableFields("LOG");
+    EXPECT_EQ(fields[2].Name, "FechaHora");
+    EXPECT_EQ(fields[2].Type, dbDate);
+}
+
+TEST(DbRecordset, EditAndUpdateRewriteExactlyTheCurrentRow) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    Recordset rs = db.OpenRecordset("SELECT Estacion, QSL, FechaHora FROM log WHERE Banda >= ? ORDER BY Id", {20});
+    ASSERT_TRUE(rs.Updatable());
+    rs.Edit();
+    rs.Fields("Estacion") = QString("EA2XYZ");
+    rs.Fields("QSL") = true;
+    rs.Fields("FechaHora") = QDateTime(QDate(2025, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    rs.Update();
+    EXPECT_EQ(rs.Fields("Estacion").Value().toString(), "EA2XYZ");  // the recordset shows the new values
+    rs.Close();
+
+    Recordset all = db.OpenRecordset("SELECT Estacion, QSL, FechaHora FROM log ORDER BY Id");
+    QStringList calls;
+    for (; !all.Eof(); all.MoveNext()) calls << all.Fields(0).Value().toString();
+    EXPECT_EQ(calls, QStringList({"EA1ABC", "EA2XYZ", "EA3ABC"}));
+    Recordset raw = db.OpenRecordset("SELECT QSL, typeof(QSL), FechaHora FROM log WHERE Id = 2");
+    EXPECT_EQ(raw.Fields(1).Value().toString(), "integer");
+    Recordset text = db.OpenRecordset("SELECT CAST(FechaHora AS TEXT) AS T FROM log WHERE Id = 2");
+    EXPECT_EQ(text.Fields("T").Value().toString(), "2025-05-06 07:08:09");
+}
+
+TEST(DbRecordset, AddNewAppendsOneRowAndAssignmentsNeedEditOrAddNew) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    Recordset rs = db.OpenRecordset("SELECT * FROM log");
+    EXPECT_EQ(ErrorOf([&] { rs.Fields("Estacion") = QString("X"); }), ErrUpdateWithoutEdit);
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), ErrUpdateWithoutEdit);
+    rs.AddNew();
+    rs.Fields("Estacion") = QString("K1ABC");
+    rs.Fields("Nota") = QString("it's \"quoted\"; DROP TABLE log");
+    rs.Update();
+    Recordset check = db.OpenRecordset("SELECT count(*) AS N, max(Nota) AS M FROM log");
+    EXPECT_EQ(check.Fields("N").Value().toInt(), 4);
+    EXPECT_EQ(check.Fields("M").Value().toString(), "it's \"quoted\"; DROP TABLE log");
+    EXPECT_FALSE(check.Updatable());
+    EXPECT_EQ(ErrorOf([&] { check.Edit(); }), ErrNotUpdatable);
+}
+
+TEST(DbRecordset, UpdatingWhileWalkingVisitsEveryRowOnce) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir, "t.mdb", 200));
+    db.BeginTrans();
+    Recordset rs = db.OpenRecordset("SELECT Estacion, FechaHora FROM log ORDER BY FechaHora");
+    int visited = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        rs.Edit();
+        rs.Fields("FechaHora") = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);  // moves the row in the order
+        rs.Update();
+        ++visited;
+    }
+    db.CommitTrans();
+    EXPECT_EQ(visited, 200);
+}
+
+TEST(DbRecordset, FindFirstMovesToTheFirstMatchOrTellsNoMatch) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    Recordset rs = db.OpenRecordset("SELECT Estacion, Banda FROM log ORDER BY Id DESC");
+    rs.FindFirst("Banda < ?", {25});
+    EXPECT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields("Estacion").Value().toString(), "EA2ABC");
+    rs.FindFirst("Estacion = 'NONE'");
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(rs.Fields("Estacion").Value().toString(), "EA2ABC");  // stays put
+}
+
+TEST(DbExecute, UpdateAndDeleteReportTheRowsChanged) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    EXPECT_EQ(db.Execute("UPDATE log SET Nota = ? WHERE Banda > ?", {"x", 10}), 2);
+    EXPECT_EQ(db.Execute("DELETE FROM log WHERE Estacion = ?", {"EA1ABC' OR '1'='1"}), 0);
+    EXPECT_EQ(db.Execute("DELETE FROM log"), 3);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM nosuch"); }), ErrTableNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("UPDATE log SET nosuch = 1"); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM log WHERE Id = ?"); }), ErrFieldNotInQuery);
+}
+
+TEST(DbValidity, TableDefsFindTablesAndFieldsWithoutRegardToCase) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    EXPECT_EQ(db.TableDefFieldName("LOG", "fechahora"), "FechaHora");
+    EXPECT_EQ(ErrorOf([&] { db.TableDefFieldName("configuracion", "Idioma"); }), ErrItemNotFound);
+    EXPECT_EQ(ErrorOf([&] { db.TableDefFieldName("log", "Idioma"); }), ErrItemNotFound);
+}
+
+TEST(DbWorkspace, ClosingAWorkspaceClosesItsDatabasesAndANeverCreatedOneIsHarmless) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    Database copy = db;
+    Recordset rs = db.OpenRecordset("SELECT * FROM log");
+    ws.Close();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(copy.IsOpen());
+    EXPECT_FALSE(rs.IsOpen());
+    EXPECT_EQ(ErrorOf([&] { copy.OpenRecordset("SELECT 1"); }), 3420);
+    Workspace never;
+    EXPECT_NO_THROW(never.Close());
+    EXPECT_EQ(ErrorOf([] { DBEngine::Instance().CreateWorkspace("x", "guest", "", 2); }), 3029);
+}
+
+TEST(DbOpen, ErrorNumbersComeFromRealConditions) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.file("missing.mdb")); }), ErrFileNotFound);
+
+    const QString readOnly = MakeDb(dir, "ro.mdb");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(readOnly); }), ErrCannotOpenFile);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(readOnly, true); }), ErrPermissionDenied);
+
+    const QString text = dir.file("notes.mdb");
+    testsupport::WriteFile(text, "This is a letter, not a database.\n");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(text); }), ErrUnrecognizedFormat);
+    EXPECT_EQ(testsupport::ReadFile(text), "This is a letter, not a database.\n");  // left untouched
+    const QString empty = dir.file("empty.mdb");
+    testsupport::WriteFile(empty, "");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(empty); }), ErrUnrecognizedFormat);
+}
+
+TEST(DbOpen, TheEngineThatCannotStartGives3028) {
+    DBEngine::InjectStartFailureForTest(true);
+    const int n = ErrorOf([] { DBEngine::Instance(); });
+    DBEngine::InjectStartFailureForTest(false);
+    EXPECT_EQ(n, ErrEngineCannotStart);
+    EXPECT_NO_THROW(DBEngine::Instance());
+}
+
+TEST(DbOpen, ExclusiveAndSharedExcludeEachOtherInOneProgram) {
+    TempDir dir;
+    const QString path = MakeDb(dir);
+    Workspace ws = NewWorkspace();
+    Database shared1 = ws.OpenDatabase(path);
+    Database shared2 = ws.OpenDatabase(path);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true); }), ErrAlreadyOpen);
+    shared1.Close();
+    shared2.Close();
+    Database exclusive = ws.OpenDatabase(path, true);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path); }), ErrAlreadyOpen);
+}
+
+TEST(DbOpen, ASecondProcessHoldingTheFileGives3356BothWaysUntilItLetsGo) {
+    TempDir dir;
+    const QString path = MakeDb(dir);
+    Workspace ws = NewWorkspace();
+    {
+        testsupport::Helper holder("dbholder", {path, "exclusive"});
+        ASSERT_EQ(holder.WaitReady(), "ready");
+        EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path); }), ErrAlreadyOpen);
+        EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true); }), ErrAlreadyOpen);
+        holder.Stop();
+    }
+    {
+        testsupport::Helper holder("dbholder", {path, "shared"});
+        ASSERT_EQ(holder.WaitReady(), "ready");
+        EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true); }), ErrAlreadyOpen);
+        Database shared = ws.OpenDatabase(path);  // sharing is fine
+        shared.Close();
+        holder.Stop();
+    }
+    Database exclusive = ws.OpenDatabase(path, true);
+    EXPECT_TRUE(exclusive.IsOpen());
+    exclusive.Close();
+    testsupport::Helper holder("dbholder", {path, "shared"});
+    EXPECT_EQ(holder.WaitReady(), "ready");
+}
+
+TEST(DbCompact, WritesACompactedCopyOfAClosedDatabase) {
+    TempDir dir;
+    const QString path = MakeDb(dir, "big.mdb", 500);
+    {
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        db.Execute("DELETE FROM log WHERE Id > 10");
+        ws.Close();
+    }
+    const QString copy = dir.file("Wbig.mdb");
+    DBEngine::Instance().CompactDatabase(path, copy, 64);
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(copy);
+    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM log").Fields(0).Value().toInt(), 10);
+    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, copy, 64); }), 3204);
+    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(dir.file("none.mdb"), dir.file("x.mdb")); }),
+              ErrFileNotFound);
+    Database open = ws.OpenDatabase(path);
+    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, dir.file("y.mdb")); }), ErrAlreadyOpen);
+    EXPECT_FALSE(QFile::exists(dir.file("y.mdb")));
+}

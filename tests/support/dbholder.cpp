@@ -1,0 +1,27 @@
+// Test helper: holds a database open from a second process.
+// dbholder PATH shared|exclusive — prints "ready" (or "error N") and keeps the file
+// open until its standard input closes.
+#include "platform/db.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: dbholder PATH shared|exclusive\n");
+        return 2;
+    }
+    try {
+        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("holder", "admin", "", 2);
+        dao::Database db = ws.OpenDatabase(QString::fromLocal8Bit(argv[1]), std::string(argv[2]) == "exclusive");
+        std::cout << "ready" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {}
+        ws.Close();
+    } catch (const dao::DaoError& e) {
+        std::cout << "error " << e.Number << std::endl;
+        return 1;
+    }
+    return 0;
+}

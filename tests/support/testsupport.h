@@ -1,0 +1,39 @@
+// Small helpers shared by the test programs.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh folder removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.path() + "/" + name; }
+private:
+    QTemporaryDir dir_;
+};
+
+QString BinDir();                  // build/bin
+QString SourceDir();               // the source tree
+void WriteFile(const QString& path, const QByteArray& content);
+QByteArray ReadFile(const QString& path);
+
+// A second real process (from build/bin) that prints a line when ready and keeps going
+// until it is told to stop or killed.
+class Helper {
+public:
+    Helper(const QString& program, const QStringList& args);
+    ~Helper();
+    // Waits for the first line of output; returns it (empty on timeout or exit).
+    QString WaitReady(int timeoutMs = 10000);
+    void Stop();                    // closes its input and waits for it to end
+    QProcess& process() { return proc_; }
+private:
+    QProcess proc_;
+};
+
+}  // namespace testsupport
