@@ -1,0 +1,19 @@
+// The ANSI code page is Windows-1252. Conversions between it, UTF-8 and QString.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace codepage {
+
+inline constexpr int ACP = 1252;
+int GetACP();
+// Every byte maps to one character; the five codes 1252 leaves undefined map to U+0081 etc.
+QString FromAnsi(const QByteArray& bytes);
+QString FromAnsi(const char* bytes, int length = -1);
+// Characters outside 1252 become "?".
+QByteArray ToAnsi(const QString& text);
+QString FromUtf8(const QByteArray& bytes);
+QByteArray ToUtf8(const QString& text);
+
+}  // namespace codepage

@@ -1,0 +1,259 @@
+#include "platform/ini.h"
+
+#include "platform/codepage.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ini {
+
+namespace {
+
+// Like GetLastError: one per thread, the outcome of the last write.
+thread_local int gUltimoError = 0;
+
+// The blanks the old profile parser skips around names and values.
+bool EsBlanco(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+}
+
+QString Recorta(QStringView s) {
+    qsizetype a = 0, b = s.size();
+    while (a < b && EsBlanco(s[a])) ++a;
+    while (b > a && EsBlanco(s[b - 1])) --b;
+    return s.mid(a, b - a).toString();
+}
+
+bool Iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// One line of the file: its bytes as found (line end included) and what it means.
+struct Linea {
+    enum Tipo { Otra, Seccion, Clave };
+    QByteArray bytes;
+    Tipo tipo = Otra;
+    QString nombre;  // section or key name
+    QString valor;   // key lines only
+};
+
+Linea Analiza(const QByteArray& bytes) {
+    Linea l;
+    l.bytes = bytes;
+    const QString texto = Recorta(codepage::FromAnsi(bytes));
+    if (texto.isEmpty() || texto.startsWith(u';')) return l;
+    if (texto.startsWith(u'[')) {
+        const qsizetype cierre = texto.lastIndexOf(u']');
+        if (cierre > 0) {
+            l.tipo = Linea::Seccion;
+            l.nombre = Recorta(QStringView(texto).mid(1, cierre - 1));
+            return l;
+        }
+    }
+    const qsizetype igual = texto.indexOf(u'=');
+    if (igual < 0) return l;
+    l.tipo = Linea::Clave;
+    l.nombre = Recorta(QStringView(texto).left(igual));
+    l.valor = Recorta(QStringView(texto).mid(igual + 1));
+    return l;
+}
+
+QList<Linea> Lineas(const QByteArray& contenido) {
+    QList<Linea> lineas;
+    qsizetype inicio = 0;
+    while (inicio < contenido.size()) {
+        qsizetype fin = contenido.indexOf('\n', inicio);
+        fin = fin < 0 ? contenido.size() : fin + 1;
+        lineas.append(Analiza(contenido.mid(inicio, fin - inicio)));
+        inicio = fin;
+    }
+    return lineas;
+}
+
+// Reads the whole file; false with errno set when it exists but cannot be read.
+bool LeeArchivo(const QByteArray& ruta, QByteArray& contenido, bool& existe) {
+    contenido.clear();
+    existe = false;
+    const int fd = ::open(ruta.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    existe = true;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        contenido.append(buf, n);
+    }
+    ::close(fd);
+    return true;
+}
+
+bool EscribeTodo(int fd, const QByteArray& datos) {
+    const char* p = datos.constData();
+    qsizetype resto = datos.size();
+    while (resto > 0) {
+        const ssize_t n = ::write(fd, p, size_t(resto));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        resto -= n;
+    }
+    return true;
+}
+
+// A new file is created directly. An existing one is replaced through a temporary file
+// and a rename, so a failure half way never leaves a truncated INI; it is rewritten in
+// place only when its folder does not let us create the temporary file.
+bool Guarda(const QByteArray& ruta, const QByteArray& datos, bool existe) {
+    if (!existe) {
+        const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = EscribeTodo(fd, datos);
+        int e = errno;
+        if (::close(fd) != 0 && ok) { ok = false; e = errno; }
+        if (!ok) { ::unlink(ruta.constData()); errno = e; }
+        return ok;
+    }
+    struct stat st {};
+    if (::stat(ruta.constData(), &st) != 0) return false;
+    QByteArray plantilla = ruta + ".XXXXXX";
+    const int fd = ::mkstemp(plantilla.data());
+    if (fd >= 0) {
+        bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && EscribeTodo(fd, datos) && ::fsync(fd) == 0;
+        int e = errno;
+        if (::close(fd) != 0 && ok) { ok = false; e = errno; }
+        if (ok && ::rename(plantilla.constData(), ruta.constData()) == 0) return true;
+        if (ok) e = errno;
+        ::unlink(plantilla.constData());
+        errno = e;
+        return false;
+    }
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
+    const int directo = ::open(ruta.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (directo < 0) return false;
+    bool ok = EscribeTodo(directo, datos);
+    int e = errno;
+    if (::close(directo) != 0 && ok) { ok = false; e = errno; }
+    if (!ok) errno = e;
+    return ok;
+}
+
+QByteArray Ruta(const QString& fileName) {
+    // Writing through a symbolic link changes the file it points at, not the link.
+    const QFileInfo info(fileName);
+    if (info.isSymLink() && info.exists()) return QFile::encodeName(info.canonicalFilePath());
+    return QFile::encodeName(fileName);
+}
+
+}  // namespace
+
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                int bufferSize, const QString& fileName) {
+    if (bufferSize <= 0) return {};
+    // The old call strips trailing blanks from the default.
+    QString resultado = defaultValue;
+    while (!resultado.isEmpty() && EsBlanco(resultado.back())) resultado.chop(1);
+
+    QByteArray contenido;
+    bool existe = false;
+    if (LeeArchivo(QFile::encodeName(fileName), contenido, existe) && existe) {
+        const QString seccion = Recorta(section), clave = Recorta(key);
+        bool dentro = false, enSeccion = false;
+        for (const Linea& l : Lineas(contenido)) {
+            if (l.tipo == Linea::Seccion) {
+                if (enSeccion) break;  // only the first section of that name counts
+                dentro = Iguales(l.nombre, seccion);
+                enSeccion = dentro;
+            } else if (dentro && l.tipo == Linea::Clave && Iguales(l.nombre, clave)) {
+                resultado = l.valor;
+                if (resultado.size() >= 2 && (resultado.front() == u'"' || resultado.front() == u'\'') &&
+                    resultado.back() == resultado.front())
+                    resultado = resultado.mid(1, resultado.size() - 2);
+                break;
+            }
+        }
+    }
+    if (resultado.size() > bufferSize - 1) resultado.truncate(bufferSize - 1);
+    return resultado;
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& fileName) {
+    gUltimoError = 0;
+    for (const QString* t : {&section, &key, &value})
+        if (t->contains(u'\n') || t->contains(u'\r')) {
+            gUltimoError = EINVAL;
+            return false;
+        }
+    const QByteArray ruta = Ruta(fileName);
+    QByteArray contenido;
+    bool existe = false;
+    if (!LeeArchivo(ruta, contenido, existe) || (existe && ::access(ruta.constData(), W_OK) != 0)) {
+        gUltimoError = errno ? errno : EIO;
+        return false;
+    }
+
+    // New lines take the line end the file already uses; a new file gets CR LF.
+    const qsizetype lf = contenido.indexOf('\n');
+    const QByteArray finLinea = (lf < 0 || (lf > 0 && contenido[lf - 1] == '\r')) ? "\r\n" : "\n";
+    const QString seccion = Recorta(section), clave = Recorta(key);
+
+    QList<Linea> lineas = Lineas(contenido);
+    qsizetype cabecera = -1, ultima = -1;  // the section's header and its last key line
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const Linea& l = lineas[i];
+        if (l.tipo == Linea::Seccion) {
+            if (cabecera >= 0) break;
+            if (Iguales(l.nombre, seccion)) cabecera = ultima = i;
+        } else if (cabecera >= 0 && l.tipo == Linea::Clave) {
+            if (Iguales(l.nombre, clave)) {
+                // Same line end as before; the key keeps the spelling the file gave it.
+                QByteArray fin = l.bytes.endsWith("\r\n") ? "\r\n" : l.bytes.endsWith('\n') ? "\n" : "";
+                lineas[i].bytes = codepage::ToAnsi(l.nombre + u'=' + value) + fin;
+                cabecera = -2;
+                break;
+            }
+            ultima = i;
+        }
+    }
+
+    auto terminada = [&](qsizetype i) {
+        if (i >= 0 && !lineas[i].bytes.endsWith('\n')) lineas[i].bytes += finLinea;
+    };
+    const QByteArray nueva = codepage::ToAnsi(clave + u'=' + value) + finLinea;
+    if (cabecera == -1) {
+        terminada(lineas.size() - 1);
+        lineas.append(Analiza(codepage::ToAnsi(u'[' + seccion + u']') + finLinea));
+        lineas.append(Analiza(nueva));
+    } else if (cabecera >= 0) {
+        terminada(ultima);
+        lineas.insert(ultima + 1, Analiza(nueva));
+    }
+
+    QByteArray salida;
+    salida.reserve(contenido.size() + nueva.size() + 64);
+    for (const Linea& l : lineas) salida += l.bytes;
+    errno = 0;
+    if (!Guarda(ruta, salida, existe)) {
+        gUltimoError = errno ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+int LastError() { return gUltimoError; }
+
+}  // namespace ini

@@ -1,0 +1,24 @@
+// Private-profile INI files with the old platform's semantics: sections and keys match
+// without regard to case; a missing file, section or key gives the default; a value is
+// cut to the buffer (size - 1 characters); writing creates the file, the section or the
+// key and keeps every other line as it was. Files are read and written as Windows-1252.
+// Blanks around names and values do not count, a value's enclosing quotes are dropped on
+// read, and lines starting with ";" are comments. A new key goes after the last key of its
+// section, a new section at the end of the file; new lines take the line end the file
+// uses (CR LF in a new file).
+#pragma once
+
+#include <QString>
+
+namespace ini {
+
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                                int bufferSize, const QString& fileName);
+// False when the file cannot be written; errno-like code through LastError(). A line break
+// in the section, key or value is refused (EINVAL): it would split the line.
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& fileName);
+// The error code of the last write (the system's errno), 0 when it succeeded.
+int LastError();
+
+}  // namespace ini

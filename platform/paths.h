@@ -1,0 +1,18 @@
+// Where the program lives and keeps its files, and the old unit of screen measures.
+#pragma once
+
+#include <QString>
+
+namespace paths {
+
+// The program folder: $DORUNA_DIR when set, else the folder of the running executable.
+// No final "/".
+QString CarpetaPrograma();
+// The temporary folder with its final "/" ($TMPDIR or /tmp); empty when it cannot be had.
+QString TempPath();
+// Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
+int TwipsPerPixel();
+int PixelsFromTwips(int twips);
+int TwipsFromPixels(int pixels);
+
+}  // namespace paths
