@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
@@ -56,20 +57,39 @@ int TypeFromDeclared(const QString& declared) {
 }
 
 QString DateToStored(const QDateTime& value) {
-    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second());
+    return QString::fromLatin1(buffer);
 }
 
 QDateTime DateFromStored(const QString& text) {
+    // "YYYY-MM-DD", optionally followed by " HH:MM" and ":SS" (or a "T" for the blank).
     const QString t = text.trimmed();
-    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
-                               "yyyy-MM-dd"}) {
-        QDateTime d = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (d.isValid()) {
-            d.setTimeSpec(Qt::UTC);
-            return d;
+    auto digits = [&t](int from, int count, int& value) {
+        if (from + count > t.size()) return false;
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (!t[i].isDigit()) return false;
+            value = value * 10 + t[i].digitValue();
         }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    if (!digits(0, 4, y) || t.size() < 10 || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
+        return QDateTime();
+    if (t.size() > 10) {
+        if ((t[10] != ' ' && t[10] != 'T') || !digits(11, 2, h) || t.size() < 16 || t[13] != ':' ||
+            !digits(14, 2, mi))
+            return QDateTime();
+        if (t.size() > 16 && (t.size() != 19 || t[16] != ':' || !digits(17, 2, sec))) return QDateTime();
     }
-    return QDateTime();
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!date.isValid() || !time.isValid()) return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
 }
 
 namespace {
@@ -239,6 +259,21 @@ namespace detail {
 
 struct RecordsetState;
 
+struct Column {
+    QString name;    // as the select list names it
+    QString origin;  // the table column it comes from, when it does
+    QString table;
+    int type = 0;    // 0: no declared type, decided by the stored value
+};
+
+struct Plan {
+    QString sql;
+    int firstColumn = 0;
+    bool updatable = false;
+    QString table;
+    std::vector<Column> cols;
+};
+
 struct DatabaseState {
     sqlite3* db = nullptr;
     int lockFd = -1;
@@ -246,6 +281,7 @@ struct DatabaseState {
     bool exclusive = false;
     int transDepth = 0;
     QHash<QString, sqlite3_stmt*> idle;  // prepared statements not in use, by SQL text
+    QHash<QString, Plan> plans;   // how each query text is read
     std::set<RecordsetState*> recordsets;
 
     ~DatabaseState() { Close(); }
@@ -278,13 +314,6 @@ struct DatabaseState {
     }
 
     void Close();
-};
-
-struct Column {
-    QString name;    // as the select list names it
-    QString origin;  // the table column it comes from, when it does
-    QString table;
-    int type = 0;    // 0: no declared type, decided by the stored value
 };
 
 struct RecordsetState {
@@ -373,6 +402,7 @@ void DatabaseState::Close() {
     recordsets.clear();
     for (sqlite3_stmt* st : idle) sqlite3_finalize(st);
     idle.clear();
+    plans.clear();
     if (db) {
         sqlite3_close_v2(db);
         db = nullptr;
@@ -603,38 +633,32 @@ bool LooksPlainSelect(const QString& sql) {
                                              QRegularExpression::CaseInsensitiveOption);
     return start.match(sql).hasMatch() && !excluded.match(sql).hasMatch();
 }
-}  // namespace
 
-Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params) {
-    auto& d = Open(s_);
-    auto rs = std::make_unique<detail::RecordsetState>();
-    rs->db = s_;
-    rs->userSql = sql;
-    rs->params = params;
-
+// Works out how a query text is read: with the row id in front when it selects from one
+// table only, so its rows can be written back.
+detail::Plan Plan(detail::DatabaseState& d, const QString& sql) {
+    detail::Plan plan;
+    sqlite3_stmt* st = nullptr;
     if (LooksPlainSelect(sql)) {
         static const QRegularExpression select("^\\s*SELECT\\s", QRegularExpression::CaseInsensitiveOption);
         QString withId = sql;
         withId.replace(select, "SELECT rowid AS \"__rowid__\", ");
         try {
-            rs->st = d.Take(withId);
-            rs->sql = withId;
-            rs->firstColumn = 1;
+            st = d.Take(withId);
+            plan.sql = withId;
+            plan.firstColumn = 1;
         } catch (const DaoError&) {
-            rs->st = nullptr;  // more than one table: read-only
+            st = nullptr;  // more than one table: read-only
         }
     }
-    if (!rs->st) {
-        rs->st = d.Take(sql);
-        rs->sql = sql;
+    if (!st) {
+        st = d.Take(sql);
+        plan.sql = sql;
     }
-    d.recordsets.insert(rs.get());
-
-    sqlite3_stmt* st = rs->st;
     const int n = sqlite3_column_count(st);
     QString table;
-    bool oneTable = rs->firstColumn == 1 && n > 1;
-    for (int c = rs->firstColumn; c < n; ++c) {
+    bool oneTable = plan.firstColumn == 1 && n > 1;
+    for (int c = plan.firstColumn; c < n; ++c) {
         detail::Column col;
         col.name = QString::fromUtf8(sqlite3_column_name(st, c));
         const char* origin = sqlite3_column_origin_name(st, c);
@@ -645,17 +669,40 @@ Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params
         if (decl) col.type = TypeFromDeclared(QString::fromUtf8(decl));
         if (!tab || (!table.isEmpty() && table != col.table)) oneTable = false;
         if (tab) table = col.table;
-        rs->cols.push_back(col);
+        plan.cols.push_back(col);
     }
-    rs->updatable = oneTable;
-    rs->table = table;
-    if (!oneTable && rs->firstColumn == 1) {
+    plan.updatable = oneTable;
+    plan.table = table;
+    d.Give(plan.sql, st);
+    if (!oneTable && plan.firstColumn == 1) {
         // Not writable after all: read without the row id.
-        d.Give(rs->sql, rs->st);
-        rs->st = d.Take(sql);
-        rs->sql = sql;
-        rs->firstColumn = 0;
+        plan.sql = sql;
+        plan.firstColumn = 0;
+        d.Give(sql, d.Take(sql));
     }
+    return plan;
+}
+}  // namespace
+
+Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params) {
+    auto& d = Open(s_);
+    auto rs = std::make_unique<detail::RecordsetState>();
+    rs->db = s_;
+    rs->userSql = sql;
+    rs->params = params;
+
+    // What a query text is (its columns, whether it can be written back) is worked out once.
+    auto known = d.plans.find(sql);
+    if (known == d.plans.end()) known = d.plans.insert(sql, Plan(d, sql));
+    const detail::Plan& plan = known.value();
+    rs->sql = plan.sql;
+    rs->firstColumn = plan.firstColumn;
+    rs->updatable = plan.updatable;
+    rs->table = plan.table;
+    rs->cols = plan.cols;
+    rs->st = d.Take(plan.sql);
+    d.recordsets.insert(rs.get());
+
     if (sqlite3_bind_parameter_count(rs->st) != params.size())
         throw DaoError(ErrFieldNotInQuery,
                        QString("Too few or too many parameters: expected %1, got %2.")
