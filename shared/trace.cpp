@@ -1,0 +1,50 @@
+// The trace files: one time-stamped line per event, written only while tracing is on.
+#include "shared/modulo.h"
+
+#include "platform/codepage.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace modulo {
+
+namespace {
+
+// The separator the user's locale puts between the parts of a date or a time.
+QString Separador(const QString& formato, const QString& porDefecto) {
+    for (QChar c : formato)
+        if (!c.isLetter() && c != '\'' && !c.isSpace()) return QString(c);
+    return porDefecto;
+}
+
+void Escribe(const QString& fichero, const QString& texto) {
+    const EstadoModulo& e = Estado();
+    if (!e.TraceActivo) return;
+    QFile f(e.CarpetaTrace + fichero);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    f.write(codepage::ToAnsi(LineaTrace(QDateTime::currentDateTime(), texto) + "\r\n"));
+}
+
+}  // namespace
+
+QString NumeroEnTexto(long long n) { return n < 0 ? QString::number(n) : " " + QString::number(n); }
+
+QString LineaTrace(const QDateTime& momento, const QString& texto) {
+    const QLocale local = QLocale::system();
+    const QString fecha = Separador(local.dateFormat(QLocale::ShortFormat), "/");
+    const QString hora = Separador(local.timeFormat(QLocale::ShortFormat), ":");
+    const QString patron = "dd" + fecha + "MM" + fecha + "yyyy HH" + hora + "mm" + hora + "ss";
+    const int ms = momento.time().msec();
+    // Number pattern "00#": zero is "00", every other value three digits.
+    const QString milis = ms == 0 ? QStringLiteral("00") : QString("%1").arg(ms, 3, 10, QChar('0'));
+    return QLocale::c().toString(momento, patron) + "." + milis + " " + texto;
+}
+
+void Trace(const QString& texto) { Escribe("Trace_Doruna.trz", texto); }
+
+void TraceCallbook(const QString& texto) { Escribe("Trace_Doruna_Callbook.trz", texto); }
+
+QString CarpetaTemporal() { return paths::TempPath(); }
+
+}  // namespace modulo

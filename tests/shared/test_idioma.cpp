@@ -1,0 +1,131 @@
+// Language texts, URL templates, the language settings, the help file and the trace.
+#include "shared/eleccion_idioma.h"
+#include "tests/shared/fixture_modulo.h"
+
+using prompt::PromptScript;
+
+class Idiomas : public ModuloTest {
+protected:
+    void SetUp() override {
+        ModuloTest::SetUp();
+        auto& e = modulo::Estado();
+        QStringList sql;
+        for (const QString& t : {"Espanyol", "Ingles", "Catalan", "URL"})
+            sql << "CREATE TABLE " + t + " (Nombre TEXT, Texto MEMO)";
+        sql << "INSERT INTO Espanyol VALUES ('Buscando', 'Buscando')"
+            << "INSERT INTO Ingles VALUES ('Buscando', 'Searching'), ('Info', 'Information'), ('Vacio', NULL)"
+            << "INSERT INTO Catalan VALUES ('Buscando', 'Cercant')"
+            << "INSERT INTO URL VALUES ('URL_GMAPS_I', 'https://maps.example.org/?loc=%LOC%')";
+        e.dbTablas = e.WRKTablas.OpenDatabase(Base("tablas.mdb", sql));
+        e.dbIdioma = dao::DBEngine::Instance().OpenDatabase(
+            Base("mio.mdb", {"CREATE TABLE Language (Nombre TEXT, Texto MEMO)",
+                             "INSERT INTO Language VALUES ('Buscando', 'Suchen')"}));
+    }
+};
+
+TEST_F(Idiomas, EachLanguageReadsItsTableAndTheUserTableFallsBackToEnglish) {
+    struct Caso { int idioma; QString clave, texto; };
+    const Caso casos[] = {
+        {1, "Buscando", "Buscando"}, {2, "Buscando", "Searching"}, {3, "Buscando", "Cercant"},
+        {4, "Buscando", "Suchen"},   {4, "Info", "Information"},   {4, "NoHay", ""},
+        {2, "NoHay", ""},            {2, "Vacio", ""},             {2, "O'Brien'; DROP TABLE Ingles", ""},
+    };
+    for (const Caso& c : casos) {
+        modulo::Estado().Idioma = c.idioma;
+        EXPECT_EQ(modulo::TextoIdioma(c.clave), c.texto) << c.idioma << " " << c.clave.toStdString();
+    }
+    modulo::Estado().Idioma = 1;
+    EXPECT_EQ(modulo::TextoURL("URL_GMAPS_I"), "https://maps.example.org/?loc=%LOC%");
+    EXPECT_EQ(modulo::TextoURL("URL_NADA"), "");
+}
+
+TEST_F(Idiomas, BeforeTheLanguageIsReadEveryTextIsLangZeroAndNoDatabaseIsTouched) {
+    modulo::Estado().Idioma = 0;
+    modulo::Estado().WRKTablas.Close();
+    EXPECT_EQ(modulo::TextoIdioma("Buscando"), "Lang #0!");
+}
+
+TEST_F(Idiomas, AnUnsupportedLanguageIsToldTracedAndEndsAtOnce) {
+    modulo::Estado().Idioma = 7;
+    TraceEnCarpeta();
+    PromptScript script;
+    script.Answer(prompt::OK);
+    EXPECT_THROW(modulo::TextoIdioma("Buscando"), FinCapturado);
+    EXPECT_EQ(script.Texts(), QStringList{"Language Nr. 7 not supported for Text-Key = Buscando"});
+    EXPECT_EQ(script.Prompts()[0].message.title, "Configuration error");
+    EXPECT_TRUE(Traza().contains(" Language Nr. 7 not supported for Text-Key = Buscando\r\n"));
+    EXPECT_EQ(fines, QStringList{"TerminaYa"});
+}
+
+TEST_F(Idiomas, TheLanguageSettingsComeFromTheConfigurationRecord) {
+    auto& e = modulo::Estado();
+    e.dbConfig = e.WRKConfig.OpenDatabase(BaseConfig("config.mdb", 3));
+    EXPECT_EQ(modulo::LeeIdioma(), 3);
+    EXPECT_EQ(modulo::LeeFicIdioma(), "mi.mdb");
+
+    e.dbConfig.Execute("UPDATE Configuracion SET Idioma = 999");
+    modulo::PonEleccionIdiomaParaPruebas([] { return 1; });
+    EXPECT_EQ(modulo::LeeIdioma(), 1);
+    modulo::PonEleccionIdiomaParaPruebas(nullptr);
+    EXPECT_EQ(e.dbConfig.OpenRecordset("SELECT Idioma FROM Configuracion").Fields(0).Value().toInt(), 1);
+
+    e.dbConfig.Execute("DELETE FROM Configuracion");
+    PromptScript script;
+    script.Answer(prompt::OK).Answer(prompt::OK);
+    EXPECT_EQ(modulo::LeeIdioma(), 0);
+    EXPECT_EQ(modulo::LeeFicIdioma(), "");
+    EXPECT_EQ(script.Texts(), (QStringList{"Language not found", "Language file not found"}));
+    EXPECT_EQ(fines, (QStringList{"FinPrograma", "FinPrograma"}));
+}
+
+TEST_F(Idiomas, TheHelpFileFollowsTheLanguage) {
+    for (int idioma : {1, 2, 3, 4}) {
+        modulo::Estado().Idioma = idioma;
+        modulo::AsignaFicheroAyuda();
+        const bool espanyol = idioma == 1 || idioma == 3;
+        EXPECT_EQ(modulo::Estado().FicheroAyuda, dir.path() + (espanyol ? "/doruna.chm" : "/doruna_e.chm"));
+    }
+}
+
+class Trazas : public ModuloTest {};
+
+TEST_F(Trazas, TheLineCarriesDateTimeMillisecondsAndText) {
+    const QDate d(2009, 3, 7);
+    struct Caso { int ms; QString milis; };
+    for (const Caso& c : {Caso{0, "00"}, Caso{7, "007"}, Caso{45, "045"}, Caso{123, "123"}}) {
+        const QString linea = modulo::LineaTrace(QDateTime(d, QTime(14, 5, 9, c.ms)), "Entering X");
+        static const QRegularExpression forma("^07(\\D)03\\g{1}2009 14(\\D)05\\g{2}09\\.(\\d+) Entering X$");
+        const auto m = forma.match(linea);
+        ASSERT_TRUE(m.hasMatch()) << linea.toStdString();
+        EXPECT_EQ(m.captured(3), c.milis);
+    }
+}
+
+TEST_F(Trazas, LinesAreAppendedOnlyWhileTracingIsOn) {
+    modulo::Trace("nada");
+    EXPECT_FALSE(QFile::exists(dir.file("Trace_Doruna.trz")));
+    TraceEnCarpeta();
+    modulo::Trace("uno");
+    modulo::Trace("dos");
+    modulo::TraceCallbook("tres");
+    const QStringList lineas = Traza().split("\r\n");
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_TRUE(lineas[0].endsWith(" uno"));
+    EXPECT_TRUE(lineas[1].endsWith(" dos"));
+    EXPECT_TRUE(testsupport::ReadFile(dir.file("Trace_Doruna_Callbook.trz")).endsWith(" tres\r\n"));
+
+    // No folder: the bare file name in the current folder.
+    modulo::Estado().CarpetaTrace = "";
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(dir.path() + "/");
+    QDir(dir.path()).mkdir("sub");
+    QDir::setCurrent(dir.file("sub"));
+    modulo::Trace("aqui");
+    QDir::setCurrent(antes);
+    EXPECT_TRUE(testsupport::ReadFile(dir.file("sub/Trace_Doruna.trz")).endsWith(" aqui\r\n"));
+
+    // A trace file that cannot be written loses the line and nothing else.
+    modulo::Estado().CarpetaTrace = dir.file("no/existe/");
+    EXPECT_NO_THROW(modulo::Trace("perdida"));
+    EXPECT_TRUE(modulo::CarpetaTemporal().endsWith("/"));
+}
