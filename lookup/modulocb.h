@@ -1,0 +1,30 @@
+// The callbook module: the callbook settings of table Bralto and the run-time values of
+// the lookup, in one state object so a test can start from a fresh one.
+#pragma once
+
+#include <QString>
+
+namespace modulocb {
+
+struct EstadoCB {
+    // Settings (one record of table Bralto), loaded at start-up, written by WConfig.
+    QString DriveCD;   // callbook folder (a mount point or folder path)
+    QString CB;        // "arcb", "qrz" or "buck"
+    QString Origen;    // "CD" or "IN"
+    bool UsarProxy = false;
+    QString Proxy;
+    int Puerto = 0;
+    QString Usuario;
+    QString Password;
+
+    // Run-time values.
+    bool Cargando = false;  // while the Load of WPrincipal or WConfig runs
+    QString SesionQrz;      // on-line session key, empty when none
+    QString UrlBio;
+    QString UrlImagen;
+};
+
+EstadoCB& Estado();
+void ReiniciaEstado();
+
+}  // namespace modulocb
