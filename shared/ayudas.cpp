@@ -116,18 +116,18 @@ std::optional<QDateTime> ConvierteDiaPrimero(const QString& texto) {
         hora = QTime(v[0], v[1], v[2]);
         if (!hora.isValid()) return std::nullopt;
     }
-    return QDateTime(fecha, hora);
+    return QDateTime(fecha, hora, Qt::UTC);  // naive, like the dates the engine reads
 }
 
 QDateTime FalloCDateInt(const QString& mostrado, bool avisar) {
-    const QDateTime normal(QDate(2000, 1, 1), QTime(0, 0, 0));
+    const QDateTime normal(QDate(2000, 1, 1), QTime(0, 0, 0), Qt::UTC);
     if (!avisar) return normal;
     const prompt::Answer r = prompt::MsgBox(
         "Wrong Day/Month received in function CDateInt (" + mostrado + "). " +
             "Please report it to the author",
         prompt::AbortRetryIgnore, prompt::Information, TextoIdioma("Info"));
     // One second after midnight tells the caller the user chose Abort.
-    return r == prompt::Abort ? QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1)) : normal;
+    return r == prompt::Abort ? QDateTime(QDate(2000, 1, 1), QTime(0, 0, 1), Qt::UTC) : normal;
 }
 
 }  // namespace

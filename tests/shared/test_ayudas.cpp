@@ -105,7 +105,7 @@ TEST(ValorEtiquetaXML, TakesTheValueOfTheFirstElementInItsOwnCase) {
 
 TEST(CDateInt, ReadsDayFirstTexts) {
     const auto fh = [](int a, int m, int d, int h = 0, int mi = 0, int s = 0) {
-        return QDateTime(QDate(a, m, d), QTime(h, mi, s));
+        return QDateTime(QDate(a, m, d), QTime(h, mi, s), Qt::UTC);
     };
     const struct { QString texto; QDateTime out; } casos[] = {
         {"05/06/2009 10:20:30", fh(2009, 6, 5, 10, 20, 30)},
@@ -129,8 +129,8 @@ TEST(CDateInt, ReadsDayFirstTexts) {
 }
 
 TEST(CDateInt, AWrongTextWarnsWithWhatItGotAndMarksAbortWithOneSecond) {
-    const QDateTime medianoche(QDate(2000, 1, 1), QTime(0, 0, 0));
-    const QDateTime unSegundo(QDate(2000, 1, 1), QTime(0, 0, 1));
+    const QDateTime medianoche(QDate(2000, 1, 1), QTime(0, 0, 0), Qt::UTC);
+    const QDateTime unSegundo(QDate(2000, 1, 1), QTime(0, 0, 1), Qt::UTC);
     const QString aviso = "Wrong Day/Month received in function CDateInt (%1). "
                           "Please report it to the author";
     const struct { QString texto, mostrado; prompt::Answer respuesta; QDateTime out; } casos[] = {
@@ -164,8 +164,8 @@ TEST(CDateInt, AWrongTextWarnsWithWhatItGotAndMarksAbortWithOneSecond) {
 
 TEST(CDateInt, WithoutWarningAWrongTextGivesMidnightSilently) {
     prompt::PromptScript script;
-    EXPECT_EQ(CDateInt("5/06/2009", false), QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
-    EXPECT_EQ(CDateInt("31/02/2009", false), QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
+    EXPECT_EQ(CDateInt("5/06/2009", false), QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0), Qt::UTC));
+    EXPECT_EQ(CDateInt("31/02/2009", false), QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0), Qt::UTC));
     EXPECT_TRUE(script.Prompts().empty());
 }
 
