@@ -48,6 +48,11 @@ struct EstadoModulo {
 
     // Country resolution.
     EstadoPais pais;
+
+    // Program end: the title fragment TerminateTaskEnum looks for, and the reader of the
+    // main window's callsign box (none until the main window sets it).
+    QString TituloATerminar;
+    std::function<QString()> LectorIndicativo;
 };
 
 EstadoModulo& Estado();
@@ -112,13 +117,36 @@ void FiltraTextoNumerico(QLineEdit* caja, int maxEnteros, int maxDecimales);
 
 // ---- Program ends -------------------------------------------------------------------
 
-// The ordered program end (closes a running Pexwin, the workspaces, ends). Until the
-// main window exists it goes through the hook below, which tests observe.
+// The end after a failure the program cannot recover from. While the main window's
+// callsign box holds text it first asks whether to end: No returns at once and the
+// caller goes on. Then it marks Bralto not running (table Bralto, Activo) when no Bralto
+// main window is found, closes a running Pexwin, closes the workspaces and ends the
+// process. Every failure after the question is skipped. Callers must expect both a
+// return and no return.
 void FinPrograma();
+// The main window tells FinPrograma what its callsign box TBIndicativo holds.
+void PonLectorIndicativo(std::function<QString()> lector);
+// Unloads (closes) every window of ours except the main window (objectName "WPrincipal"),
+// asking one that refuses again on each pass, then closes a running Pexwin.
+void DescargaFormularios();
+// Asks every top-level window whose title contains the text (case counting) to close,
+// and returns when each is gone or its wait (windows::EsperaCierreMs) ran out.
+void TerminateTask(const QString& titulo);
+}  // namespace modulo
+namespace windows { struct Ventana; }
+namespace modulo {
+// The per-window step of TerminateTask, over Estado().TituloATerminar; always 1 (go on).
+int TerminateTaskEnum(const windows::Ventana& ventana, long extra);
+// The warning that the program lacks the rights to replace a file: traces the error,
+// offers the help page, then FinPrograma. Without arguments it reads the exception being
+// handled (call it inside a catch block; outside one the error is 0 with no description).
+void ControlAdminVista();
+void ControlAdminVista(int numero, const QString& descripcion);
 // Ends the program at once, without the ordered end.
 [[noreturn]] void TerminaYa(int codigo = 1);
-// Tests replace the program ends: the hook is called with "FinPrograma" or "TerminaYa"
-// and may throw to unwind the caller.
+// Tests replace the ends of the process: the hook is called with "FinPrograma" (in place
+// of its final exit, after every earlier step has run; FinPrograma then returns) or
+// "TerminaYa", and may throw to unwind the caller.
 using GanchoFin = std::function<void(const char* cual)>;
 void PonGanchoFin(GanchoFin gancho);
 
