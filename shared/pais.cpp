@@ -112,6 +112,18 @@ bool EsLocatorUSAContinental(const QString& locator) {
 
 // ---- Exception path -----------------------------------------------------------------
 
+// The current date and time as stored dates are written; made once a second, as
+// building it costs more than the query it serves.
+const QString& AhoraGuardado() {
+    EstadoPais& st = Estado().pais;
+    const qint64 segundo = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (segundo != st.SegundoAhora) {
+        st.SegundoAhora = segundo;
+        st.AhoraTexto = dao::DateToStored(QDateTime::fromSecsSinceEpoch(segundo));
+    }
+    return st.AhoraTexto;
+}
+
 // "SELECT TOP 1 <columna> FROM Paises WHERE Codigo = <codigo>"; false when no row.
 bool PrimeroDePaises(const QString& columna, long long codigo, QString& valor) {
     dao::Recordset rs = Estado().dbTablas.OpenRecordset(
@@ -127,7 +139,7 @@ bool CaminoExcepcion(const QString& p, DatosPais& datos) {
     dao::Recordset rs = Estado().dbTablas.OpenRecordset(
         "SELECT DXCC, CQZ, Cont, Lat, Lon FROM Exceptions WHERE Call = ? AND "
         "(\"End\" IS NULL OR \"End\" = '' OR \"End\" > ?) ORDER BY \"End\" DESC LIMIT 1",
-        {p, dao::DateToStored(QDateTime::currentDateTime())});
+        {p, AhoraGuardado()});
     if (rs.Eof()) return false;
     const long long codigo = Entero(rs.Fields(0).Value());
     const long long cqz = Entero(rs.Fields(1).Value());

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace modulo {
@@ -24,10 +25,15 @@ struct FilaPaises {
     bool Plano = false;  // letters and digits only: the pattern names one whole callsign
 };
 
-// The rows of one first letter, in the order the database returned them.
+// The rows of one first letter, in the order the database returned them, with an index
+// by the second character: a row whose pattern has a plain character there can only
+// score for callsigns with that character, so each list holds, in row order, the rows
+// of its character and every row that may score whatever the second character is.
 struct LetraPaises {
     QString Letra;
     std::vector<FilaPaises> Filas;
+    std::vector<std::pair<char16_t, std::vector<quint32>>> PorSegundo;
+    std::vector<quint32> Comunes;  // for a second character that no list has
 };
 
 struct EstadoPais {
@@ -38,8 +44,16 @@ struct EstadoPais {
     // Designators by entity code 0..600; nothing fills it.
     std::vector<QString> TabDXCC = std::vector<QString>(601);
 
+    // The current time as stored text, for the exceptions query, and its second.
+    QString AhoraTexto;
+    qint64 SegundoAhora = -1;
+
     // Prefix cache, entries numbered from 1; entry 0 exists and is never used.
     std::vector<LetraPaises> CacheLetras = std::vector<LetraPaises>(1);
+    // The last callsign scored, its entry and its best row (-1: none).
+    QString UltimoPuntuado;
+    int UltimaEntradaPuntuada = 0;
+    qint64 UltimaFilaPuntuada = -1;
 };
 
 }  // namespace modulo

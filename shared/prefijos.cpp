@@ -5,6 +5,7 @@
 #include "shared/modulo.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace modulo {
 
@@ -79,6 +80,45 @@ int Puntua(QStringView k, QStringView q, bool plano) {
     return puntos;
 }
 
+// The second character a row's pattern needs in the callsign to score at all, or none
+// when it may score whatever that character is. A plain pattern names one callsign; one
+// of a single letter can only be a callsign of one character, seen here as a blank.
+std::optional<char16_t> SegundoNecesario(const FilaPaises& f) {
+    const QString& q = f.Indicat;
+    if (f.Plano) return q.size() >= 2 ? q[1].unicode() : u' ';
+    if (q.size() < 2) return std::nullopt;
+    switch (q[1].unicode()) {
+    case ' ': case '*': case '#': case '@': case '?': return std::nullopt;
+    default: return q[1].unicode();
+    }
+}
+
+void Indexa(LetraPaises& e) {
+    std::vector<std::optional<char16_t>> necesario;
+    necesario.reserve(e.Filas.size());
+    std::vector<char16_t> claves;
+    for (const FilaPaises& f : e.Filas) {
+        necesario.push_back(SegundoNecesario(f));
+        if (necesario.back() && std::find(claves.begin(), claves.end(), *necesario.back()) == claves.end())
+            claves.push_back(*necesario.back());
+    }
+    for (quint32 i = 0; i < necesario.size(); ++i)
+        if (!necesario[i]) e.Comunes.push_back(i);
+    for (char16_t c : claves) {
+        std::vector<quint32> lista;
+        for (quint32 i = 0; i < necesario.size(); ++i)
+            if (!necesario[i] || *necesario[i] == c) lista.push_back(i);
+        e.PorSegundo.emplace_back(c, std::move(lista));
+    }
+}
+
+const std::vector<quint32>& Candidatas(const LetraPaises& e, const QString& indicativo) {
+    const char16_t c = indicativo.size() >= 2 ? indicativo[1].unicode() : u' ';
+    for (const auto& [clave, lista] : e.PorSegundo)
+        if (clave == c) return lista;
+    return e.Comunes;
+}
+
 // Reads the letter's Paises rows into a new cache entry; 0 when there are none.
 int CargaLetra(const QString& letra) {
     QString patron = letra;
@@ -109,44 +149,60 @@ int CargaLetra(const QString& letra) {
         f.Plano = EsAlfanumerico(f.Indicat);
         entrada.Filas.push_back(std::move(f));
     }
+    Indexa(entrada);
     auto& cache = Estado().pais.CacheLetras;
     cache.push_back(std::move(entrada));
     return static_cast<int>(cache.size()) - 1;
 }
 
-}  // namespace
-
-void ReiniciaCachePrefijos() { Estado().pais.CacheLetras.assign(1, LetraPaises()); }
-
-int BuscaLetraPaises(const QString& letra) {
+int BuscaLetra(QStringView letra) {
     const auto& cache = Estado().pais.CacheLetras;
     for (size_t i = 1; i < cache.size(); ++i)
         if (cache[i].Letra == letra) return static_cast<int>(i);
     return 0;
 }
 
+}  // namespace
+
+void ReiniciaCachePrefijos() {
+    EstadoPais& st = Estado().pais;
+    st.CacheLetras.assign(1, LetraPaises());
+    st.UltimaEntradaPuntuada = 0;
+}
+
+int BuscaLetraPaises(const QString& letra) { return BuscaLetra(letra); }
+
 void BuscaPrefijoPaises(const QString& indicativo, DatosPais& datos, bool IndicativoCompleto) {
     if (indicativo.isEmpty()) {
         datos.DXCC = QStringLiteral("ErrorP");
         return;
     }
-    const QString letra = indicativo.left(1);
-    int n = BuscaLetraPaises(letra);
-    if (n == 0) n = CargaLetra(letra);
+    int n = BuscaLetra(QStringView(indicativo).left(1));
+    if (n == 0) n = CargaLetra(indicativo.left(1));
     if (n == 0) {
         datos.DXCC = QStringLiteral("ErrorP") + indicativo;
         return;
     }
 
-    const LetraPaises& entrada = Estado().pais.CacheLetras[static_cast<size_t>(n)];
+    EstadoPais& st = Estado().pais;
+    const LetraPaises& entrada = st.CacheLetras[static_cast<size_t>(n)];
     const FilaPaises* mejor = nullptr;
-    int mejorPuntos = 0;
-    for (const FilaPaises& f : entrada.Filas) {
-        const int puntos = Puntua(indicativo, f.Indicat, f.Plano);
-        if (puntos > mejorPuntos) {
-            mejorPuntos = puntos;
-            mejor = &f;
+    if (n == st.UltimaEntradaPuntuada && indicativo == st.UltimoPuntuado) {
+        // BuscaPais asks twice for a callsign without "/": the scores are the same.
+        if (st.UltimaFilaPuntuada >= 0) mejor = &entrada.Filas[static_cast<size_t>(st.UltimaFilaPuntuada)];
+    } else {
+        int mejorPuntos = 0;
+        for (const quint32 i : Candidatas(entrada, indicativo)) {
+            const FilaPaises& f = entrada.Filas[i];
+            const int puntos = Puntua(indicativo, f.Indicat, f.Plano);
+            if (puntos > mejorPuntos) {
+                mejorPuntos = puntos;
+                mejor = &f;
+            }
         }
+        st.UltimoPuntuado = indicativo;
+        st.UltimaEntradaPuntuada = n;
+        st.UltimaFilaPuntuada = mejor ? mejor - entrada.Filas.data() : -1;
     }
 
     if (mejor && !mejor->Equiv.isEmpty()) {

@@ -98,12 +98,15 @@ TEST_F(BuscaPrefijoPaisesTest, TheBestRowFillsEveryField) {
 
 TEST_F(BuscaPrefijoPaisesTest, OnEqualScoresTheRowReadFirstWins) {
     Paises({{"EA*", {}, "first", "14"}, {"EA#", {}, "second", "15"},
-            {"EB#", {}, "first", "14"}, {"EB*", {}, "second", "15"}});
+            {"EB#", {}, "first", "14"}, {"EB*", {}, "second", "15"},
+            {"FC#*", {}, "first"}, {"F?4*", {}, "second"}, {"FD#*", {}, "third"}});
+    struct Caso { const char* indicativo; const char* dxcc; } casos[] = {
+        {"EA4XYZ", "first"}, {"EB4XYZ", "first"}, {"FC4XYZ", "first"}, {"FD4XYZ", "second"}};
     DatosPais d;
-    BuscaPrefijoPaises("EA4XYZ", d, false);
-    EXPECT_EQ(d.DXCC, "first");
-    BuscaPrefijoPaises("EB4XYZ", d, false);
-    EXPECT_EQ(d.DXCC, "first");
+    for (const Caso& c : casos) {
+        BuscaPrefijoPaises(c.indicativo, d, false);
+        EXPECT_EQ(d.DXCC, c.dxcc) << c.indicativo;
+    }
 }
 
 TEST_F(BuscaPrefijoPaisesTest, APlainPatternNamesOneWholeCallsign) {
