@@ -70,9 +70,14 @@ TEST_F(Idiomas, TheLanguageSettingsComeFromTheConfigurationRecord) {
     EXPECT_EQ(e.dbConfig.OpenRecordset("SELECT Idioma FROM Configuracion").Fields(0).Value().toInt(), 1);
 
     e.dbConfig.Execute("DELETE FROM Configuracion");
+    const QString ruta = e.dbConfig.Name();
     PromptScript script;
     script.Answer(prompt::OK).Answer(prompt::OK);
     EXPECT_EQ(modulo::LeeIdioma(), 0);
+    // The program end closed the workspaces; a caller that goes on finds them closed.
+    EXPECT_FALSE(e.dbConfig.IsOpen());
+    e.WRKConfig = dao::DBEngine::Instance().CreateWorkspace("WRKConfig", "admin", "", 2);
+    e.dbConfig = e.WRKConfig.OpenDatabase(ruta);
     EXPECT_EQ(modulo::LeeFicIdioma(), "");
     EXPECT_EQ(script.Texts(), (QStringList{"Language not found", "Language file not found"}));
     EXPECT_EQ(fines, (QStringList{"FinPrograma", "FinPrograma"}));
