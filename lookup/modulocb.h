@@ -27,4 +27,8 @@ struct EstadoCB {
 EstadoCB& Estado();
 void ReiniciaEstado();
 
+// The format check of the Radio Amateur Call Book CD at `ruta`; true unless it reported
+// a rejected format or a library error.
+bool CompruebaFormatoCB(const QString& ruta);
+
 }  // namespace modulocb

@@ -1,0 +1,77 @@
+// Bralto: the main window is the program. Its Load brings everything up before it is
+// first shown; its close ends the program.
+//
+// Two switches for scripts, both acting at the window's first paint:
+//   BRALTO_SCREENSHOT=<file.png>  saves a picture of the main window there and quits;
+//   BRALTO_MIDE_ARRANQUE=<t>      prints "first paint after N ms" and quits. t is the
+//                                 caller's steady-clock time in nanoseconds when it
+//                                 started the process; any other value measures from main().
+#include "lookup/wprincipal.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// Waits for the window's first paint, then runs its action once.
+class PrimeraPintura : public QObject {
+public:
+    PrimeraPintura(QWidget* ventana, std::function<void()> accion) : accion_(std::move(accion)) {
+        ventana->installEventFilter(this);
+    }
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint && accion_) {
+            objeto->removeEventFilter(this);
+            // Queued, so the whole window has been painted when it runs.
+            QTimer::singleShot(0, this, [this] { std::exchange(accion_, nullptr)(); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> accion_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Reloj::time_point inicioMain = Reloj::now();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Bralto");
+
+    WPrincipal ventana;
+    if (!ventana.Carga()) return 0;
+
+    std::unique_ptr<PrimeraPintura> vigia;
+    const QString captura = qEnvironmentVariable("BRALTO_SCREENSHOT");
+    const QString mide = qEnvironmentVariable("BRALTO_MIDE_ARRANQUE");
+    if (!mide.isEmpty()) {
+        bool esNumero = false;
+        const qint64 desde = mide.toLongLong(&esNumero);
+        const Reloj::time_point inicio = esNumero ? Reloj::time_point(std::chrono::nanoseconds(desde)) : inicioMain;
+        vigia = std::make_unique<PrimeraPintura>(&ventana, [inicio] {
+            const double ms = std::chrono::duration<double, std::milli>(Reloj::now() - inicio).count();
+            std::printf("first paint after %.1f ms\n", ms);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    } else if (!captura.isEmpty()) {
+        vigia = std::make_unique<PrimeraPintura>(&ventana, [&ventana, captura] {
+            // A moment for the window manager and the toolbar to settle.
+            QTimer::singleShot(300, &ventana, [&ventana, captura] {
+                if (!ventana.grab().save(captura, "PNG"))
+                    std::fprintf(stderr, "Could not save the screenshot to %s\n", qPrintable(captura));
+                QCoreApplication::exit(0);
+            });
+        });
+    }
+
+    ventana.show();
+    return app.exec();
+}

@@ -1,0 +1,355 @@
+// The main window's start-up (its Load), the exit notice and the window's close.
+#include "lookup/wprincipal.h"
+
+#include "lookup/compactar.h"
+#include "lookup/modulocb.h"
+#include "lookup/salir.h"
+#include "lookup/wavisofrec.h"
+#include "lookup/wprincipal_twips.h"
+#include "platform/paths.h"
+#include "platform/prompt.h"
+#include "shared/modulo.h"
+#include "shared/pais.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const QString Aviso = QStringLiteral("Warning !");
+const QString ErrorConfiguracion = QStringLiteral("Configuration error");
+const QString SinRegistro = QStringLiteral("Configuration data record not found");
+
+// Error 94 of the old runtime: a Null where the program needs a value.
+QVariant NoNulo(dao::Recordset& rs, const QString& tabla, const QString& campo) {
+    const QVariant v = rs.Fields(campo).Value();
+    if (v.isNull()) throw dao::DaoError(94, "Invalid use of Null (field " + tabla + "." + campo + ")");
+    return v;
+}
+
+QString TextoONada(dao::Recordset& rs, const QString& campo) {
+    const QVariant v = rs.Fields(campo).Value();
+    return v.isNull() ? QString() : v.toString();
+}
+
+int Twips(double valor) { return int(std::lround(valor)); }
+
+}  // namespace
+
+bool WPrincipal::Carga() {
+    modulo::EstadoModulo& e = modulo::Estado();
+    modulocb::EstadoCB& cb = modulocb::Estado();
+    const QString programa = paths::CarpetaPrograma();
+
+    e.CarpetaTrace = modulo::CarpetaTemporal();
+    e.TraceActivo = false;
+    e.TraceActivo = QFileInfo::exists(programa + "/TRACE.YES");
+    modulo::TraceCallbook("Bralto  start");
+    cb.Cargando = true;
+
+    Imprimir->setEnabled(false);
+    Imprimir->menuAction()->setEnabled(false);
+    BEMail->setEnabled(false);
+    BURL->setEnabled(false);
+    BotonToolbar("Sobres")->setEnabled(false);
+    BotonToolbar("Etiquetas")->setEnabled(false);
+
+    modulo::ReiniciaCachePrefijos();
+    CarpetaDatos = QFileInfo::exists(programa + "/tablas.mdb") ? programa : CarpetaDatosAlternativa;
+
+    // The database steps: a failure goes to the handler, which may retry the step.
+    dao::DBEngine* motor = nullptr;
+    e.Contexto = "Creating Workspace for WRKConfig";
+    if (!PasoBaseDatos([&] { motor = &dao::DBEngine::Instance(); })) return false;
+    if (!PasoBaseDatos([&] { e.WRKConfig = motor->CreateWorkspace("Bralto1", "admin", "", 2); })) return false;
+    e.Contexto = "Opening CONFIG database";
+    if (!PasoBaseDatos([&] { modulo::AbrirConfig(false); })) return false;
+    e.Contexto = "Creating Workspace for WRKTablas";
+    if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
+    e.Contexto = "Opening TABLAS database";
+    if (!PasoBaseDatos([&] { e.dbTablas = e.WRKTablas.OpenDatabase(CarpetaDatos + "/tablas.mdb", false); }))
+        return false;
+    const QString rutaIOTA = CarpetaDatos + "/awards/iota.mdb";
+    HayIOTA = false;
+    if (QFileInfo::exists(rutaIOTA)) {
+        e.Contexto = "Creating Workspace for WRKIOTA";
+        if (!PasoBaseDatos([&] { WRKIOTA = motor->CreateWorkspace("Bralto3", "admin", "", 2); })) return false;
+        e.Contexto = "Opening IOTA database " + rutaIOTA;
+        if (!PasoBaseDatos([&] {
+                dbIOTA = WRKIOTA.OpenDatabase(rutaIOTA, false);
+                HayIOTA = true;
+            }))
+            return false;
+    }
+
+    // From here the start-up has no handler of its own: a failure ends the program with
+    // a message that names it.
+    try {
+        if (!PasosConfiguracion()) return false;
+    } catch (const prompt::UnscriptedPrompt&) {
+        throw;
+    } catch (const std::exception& fallo) {
+        const auto* dao = dynamic_cast<const dao::DaoError*>(&fallo);
+        const QString texto = "Error" + modulo::NumeroEnTexto(dao ? dao->Number : dao::ErrGeneric) +
+                              " starting Bralto: " + (dao ? dao->Description : QString::fromLocal8Bit(fallo.what()));
+        modulo::TraceCallbook(texto);
+        prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
+        SalirPrograma();
+        return false;
+    }
+    cb.Cargando = false;
+    return true;
+}
+
+bool WPrincipal::PasosConfiguracion() {
+    modulo::EstadoModulo& e = modulo::Estado();
+    modulocb::EstadoCB& cb = modulocb::Estado();
+
+    e.Idioma = modulo::LeeIdioma();
+    if (ProgramaTerminado) return false;
+    if (e.Idioma == 4) {
+        const QString fichero = modulo::LeeFicIdioma();
+        if (ProgramaTerminado) return false;
+        e.dbIdioma = dao::DBEngine::Instance().DefaultWorkspace().OpenDatabase(fichero, false);
+    }
+    modulo::AsignaFicheroAyuda();
+
+    auto finSinRegistro = [this] {
+        prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
+        SalirPrograma();
+        return false;
+    };
+
+    {
+        dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT * FROM Bralto;");
+        if (rs.Eof()) return finSinRegistro();
+        cb.DriveCD = NoNulo(rs, "Bralto", "DriveCD").toString();
+        cb.Origen = NoNulo(rs, "Bralto", "Origen").toString();
+        cb.CB = NoNulo(rs, "Bralto", "CB").toString();
+        cb.UsarProxy = NoNulo(rs, "Bralto", "UsarProxy").toBool();
+        cb.Proxy = NoNulo(rs, "Bralto", "Proxy").toString();
+        cb.Puerto = NoNulo(rs, "Bralto", "Puerto").toInt();
+        cb.Usuario = TextoONada(rs, "Usuario");
+        cb.Password = TextoONada(rs, "Password");
+        if (cb.UsarProxy) {
+            Inet1.AccessType = ControlInet::icNamedProxy;
+            Inet1.Proxy = cb.Proxy + ":" + QString::number(cb.Puerto);
+        } else {
+            Inet1.AccessType = ControlInet::icDirect;
+            Inet1.Proxy = QString();
+        }
+        const int posY = Twips(NoNulo(rs, "Bralto", "PosY").toDouble());
+        const int posX = Twips(NoNulo(rs, "Bralto", "PosX").toDouble());
+        const double alto = NoNulo(rs, "Bralto", "Alto").toDouble();
+        const double ancho = NoNulo(rs, "Bralto", "Ancho").toDouble();
+        PonPosicion(posX, posY);
+        PonTamanyo(ancho < 2000 ? 5550 : Twips(ancho), alto < 2000 ? 8445 : Twips(alto));
+    }
+    {
+        dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT EstBralto FROM Configuracion2;");
+        if (rs.Eof()) return finSinRegistro();
+        PonEstadoVentana(NoNulo(rs, "Configuracion2", "EstBralto").toInt());
+    }
+    {
+        dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT BarrarCero,SenyalAcustica FROM configuracion;");
+        if (rs.Eof()) return finSinRegistro();
+        e.BarrarCero = NoNulo(rs, "Configuracion", "BarrarCero").toBool();
+        e.SenyalAcustica = NoNulo(rs, "Configuracion", "SenyalAcustica").toInt();
+        rs.Close();
+    }
+
+    InicializaGridManager();
+    modulocb::CompruebaFormatoCB(cb.DriveCD);
+    if (ProgramaTerminado) return false;
+    PonTextosIdioma();
+
+    twips::PonTop(LBuscando, twips::De(TBIndicativo).Top);
+    LVanityCall->hide();
+    HelpContextID = 168;
+
+    // Every text box but the callsign box: its text can be selected and copied, not changed.
+    for (QLineEdit* c : findChildren<QLineEdit*>()) {
+        if (c == TBIndicativo || !c->objectName().startsWith("TB")) continue;
+        c->setEnabled(true);
+        c->setReadOnly(true);
+    }
+    TBDireccion->setEnabled(true);
+    TBDireccion->setReadOnly(true);
+
+    cb.SesionQrz.clear();
+    WebBio->setHtml(QString());
+    TimerWebBrowser->start();
+    return true;
+}
+
+void WPrincipal::PonTextosIdioma() {
+    auto T = [](const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(clave)); };
+    setWindowTitle(T("BRTWPrincipal"));
+    LIndicativo->setText(T("Indicativo:"));
+    LIndicativoA->setText(T("Indicativo:"));
+    LDireccion->setText(T("Direccion:"));
+    LApellido->setText(T("Apellido:"));
+    LCiudad->setText(T("Ciudad:"));
+    LEstado->setText(T("Estado:"));
+    LClase->setText(T("Clase:"));
+    LClaseA->setText(T("Clase:"));
+    LEmision->setText(T("EmitidaEl:"));
+    LCaduca->setText(T("CaducaEl:"));
+    LUltCambio->setText(T("UltCambio:"));
+    LTranType->setText(T("TranType:"));
+    LLicId->setText(T("LicId:"));
+    LFrn->setText(T("FRN:"));
+    LLatitud->setText(T("Latitud:"));
+    LLongitud->setText(T("Longitud:"));
+    LLocator->setText(T("Locator") + ":");
+    LCodArea->setText(T("Cod.Area:"));
+    LZIP->setText(T("ZIPcode:"));
+    LCondado->setText(T("Condado:"));
+    LZonaHoraria->setText(T("ZonHor:"));
+    LFechaNacimiento->setText(T("FechaNacim:"));
+    LPais->setText(T("Pais:"));
+    LComent->setText(T("Comentario:"));
+    LTelefono->setText(T("Telefono:"));
+    LFaxNr->setText(T("Fax:"));
+    LeMail->setText(T("CorreoE:"));
+    LURL->setText(T("WebPage:"));
+    LNombre->setText(T("Nombre:"));
+    FLocalizacion->setTitle(T("Localizacion"));
+    FActual->setTitle(T("Actual"));
+    FAnterior->setTitle(T("Anterior"));
+    FVanity->setTitle(T("VanityElig"));
+    SSTab1->setTabText(0, T("SSTPersonal"));
+    SSTab1->setTabText(1, "QSL");
+    SSTab1->setTabText(2, T("Licencia"));
+    SSTab1->setTabText(3, T("Mas") + "..");
+    LManager->setText(T("LQSLManager"));
+    Ventana->setTitle(T("Ventana"));
+    Cerrar->setText(T("SoloCerrar"));
+    Editar->setTitle(T("PrincipalMenuEdicion"));
+    Borrar->setText(T("Limpiar"));
+    Opciones->setTitle(T("MenuOpciones"));
+    Origen->setText("&" + T("OrigenDatos"));
+    Imprimir->setTitle(T("MenuImprimir"));
+    Etiquetas->setText(T("MenuEtiquetas"));
+    Sobres->setText(T("BSobre"));
+    Ayuda->setText(T("PrincipalMenuAyuda"));
+    LBuscando->setText(T("Buscando") + "....");
+    Lbm->setText(T("ByMail") + ":");
+    LzCQ->setText(T("LCQZone"));
+    LzITU->setText(T("LITUZone"));
+    TBIndicativo->setToolTip(T("TTTIndicativoPGen"));
+    CBAceptar->setToolTip(T("BRTTTTBuscar"));
+    BotonToolbar("Cerrar")->setToolTip(T("TTTTBSalirV"));
+    BotonToolbar("Borrar")->setToolTip(T("TTTTBLimpiar"));
+    BotonToolbar("Ayuda")->setToolTip(T("TTTTBAyudaBralto"));
+    BotonToolbar("Opciones")->setToolTip(T("OrigenDatos"));
+    BotonToolbar("Sobres")->setToolTip(T("TTTBSobre2"));
+    BotonToolbar("Etiquetas")->setToolTip(T("TTTBEtiqueta2"));
+    BEMail->setToolTip(T("EnviarEmail"));
+    BURL->setToolTip(T("IrAURL"));
+    BGMaps->setToolTip(T("TTTCBGMaps"));
+    GridManager->setToolTip(T("TTTFGLista"));
+}
+
+bool WPrincipal::PasoBaseDatos(const std::function<void()>& paso) {
+    for (;;) {
+        int numero = 0;
+        QString descripcion;
+        try {
+            paso();
+            return !ProgramaTerminado;
+        } catch (const prompt::UnscriptedPrompt&) {
+            throw;
+        } catch (const dao::DaoError& fallo) {
+            numero = fallo.Number;
+            descripcion = fallo.Description;
+        } catch (const std::exception& fallo) {
+            numero = dao::ErrGeneric;
+            descripcion = QString::fromLocal8Bit(fallo.what());
+        }
+        if (!TrataFalloBaseDatos(numero, descripcion)) return false;
+    }
+}
+
+bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion) {
+    modulo::EstadoModulo& e = modulo::Estado();
+    if (numero == dao::ErrAlreadyOpen) {
+        prompt::MsgBox("DataBase already open. May be Bralto was already started", prompt::OKOnly, prompt::Critical,
+                       Aviso);
+        SalirPrograma();
+        return false;
+    }
+    if (numero == dao::ErrEngineCannotStart) modulo::TerminaYa();
+    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion + "\r\n" +
+                          " Do you want to retry?";
+    if (prompt::MsgBox(texto, prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes) {
+        SalirPrograma();
+        return false;
+    }
+    CompactarLaBD();
+    if (ProgramaTerminado) return false;
+    // The maintenance opens these two; the start-up does not keep them.
+    for (dao::Database* db : {&e.dbDirecc, &e.dbLog}) {
+        try {
+            if (db->IsOpen()) db->Close();
+        } catch (const dao::DaoError&) {
+        }
+    }
+    return true;
+}
+
+void WPrincipal::AvisoSalir() {
+    modulo::EstadoModulo& e = modulo::Estado();
+    dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT SacarAvCallb FROM Configuracion;");
+    if (rs.Eof()) {
+        prompt::MsgBox("Configuration record missing", prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
+        modulo::TraceCallbook("Configuration record missing in AvisoSalir (Bralto)");
+        SalirPrograma();
+        return;
+    }
+    const QVariant sacar = rs.Fields("SacarAvCallb").Value();
+    rs.Close();
+    AvisoFrec->Cancelar = false;
+    if (sacar.toBool()) {
+        AvisoFrec->TextoAviso = modulo::TextoIdioma("WAvisoCallb");
+        AvisoFrec->CampoConfig = "SacarAvCallb";
+        AvisoFrec->Muestra();
+    }
+}
+
+void WPrincipal::closeEvent(QCloseEvent* event) {
+    // After the program end (only while a test keeps the process) nothing more runs.
+    if (ProgramaTerminado) {
+        event->accept();
+        return;
+    }
+    try {
+        AvisoSalir();
+    } catch (const prompt::UnscriptedPrompt&) {
+        throw;
+    } catch (const dao::DaoError& fallo) {
+        // The notice cannot be read: the user asked to close, so the program ends.
+        const QString texto = "Error" + modulo::NumeroEnTexto(fallo.Number) + " " + fallo.Description;
+        modulo::TraceCallbook(texto + " in AvisoSalir");
+        prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, Aviso);
+    }
+    if (!ProgramaTerminado && AvisoFrec->Cancelar) {
+        event->ignore();
+        return;
+    }
+    if (!ProgramaTerminado) SalirPrograma();
+    event->accept();
+}

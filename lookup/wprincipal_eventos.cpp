@@ -1,0 +1,303 @@
+// The main window's events: result boxes, the QSL-manager grid, buttons, menus, toolbar
+// and the boxes' Change rules.
+#include "lookup/wprincipal.h"
+
+#include "lookup/modulocb.h"
+#include "platform/prompt.h"
+#include "shared/modulo.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+void Informa(int numero, const QString& descripcion) {
+    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " " + descripcion;
+    modulo::TraceCallbook(texto);
+    prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, "Warning !");
+}
+
+// An event handler's failure is told and the window goes on; nothing is thrown back
+// into the toolkit. An unscripted prompt still reaches the test that caused it.
+template <typename F>
+void Protegido(F&& f) {
+    try {
+        f();
+    } catch (const prompt::UnscriptedPrompt&) {
+        throw;
+    } catch (const dao::DaoError& e) {
+        Informa(e.Number, e.Description);
+    } catch (const std::exception& e) {
+        Informa(dao::ErrGeneric, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// A callbook's web page as an address to open: http and https only. A text without a
+// scheme is a web address without one ("www.example.net"). Anything else would open a
+// local file or start a program, and is refused (empty result).
+QString DireccionWeb(const QString& texto) {
+    if (texto.isEmpty()) return {};
+    for (QChar c : texto)
+        if (c.isSpace() || c.category() == QChar::Other_Control) return {};
+    static const QRegularExpression conEsquema("^([A-Za-z][A-Za-z0-9+.-]*)://");
+    const QRegularExpressionMatch m = conEsquema.match(texto);
+    QString completa = texto;
+    if (m.hasMatch()) {
+        const QString esquema = m.captured(1).toLower();
+        if (esquema != "http" && esquema != "https") return {};
+    } else {
+        completa = "http://" + texto;
+    }
+    const QUrl url(completa, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return {};
+    const QString esquema = url.scheme().toLower();
+    if (esquema != "http" && esquema != "https") return {};
+    return url.toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+void WPrincipal::ConectaEventos() {
+    auto enlaza = [this](auto* emisor, auto senyal, void (WPrincipal::*metodo)()) {
+        connect(emisor, senyal, this, [this, metodo] { Protegido([this, metodo] { (this->*metodo)(); }); });
+    };
+    enlaza(TBIndicativo, &QLineEdit::textChanged, &WPrincipal::TBIndicativo_Change);
+    enlaza(TBDireccion, &QPlainTextEdit::textChanged, &WPrincipal::TBDireccion_Change);
+    enlaza(TBeMail, &QLineEdit::textChanged, &WPrincipal::TBeMail_Change);
+    enlaza(TBURL, &QLineEdit::textChanged, &WPrincipal::TBURL_Change);
+    enlaza(TBLocator, &QLineEdit::textChanged, &WPrincipal::TBLocator_Change);
+    enlaza(TBZip, &QLineEdit::textChanged, &WPrincipal::TBZip_Change);
+
+    enlaza(CBAceptar, &QPushButton::clicked, &WPrincipal::CBAceptar_Click);
+    enlaza(BEMail, &QPushButton::clicked, &WPrincipal::BEMail_Click);
+    enlaza(BURL, &QPushButton::clicked, &WPrincipal::BURL_Click);
+    enlaza(BGMaps, &QPushButton::clicked, &WPrincipal::BGMaps_Click);
+
+    enlaza(Cerrar, &QAction::triggered, &WPrincipal::Cerrar_Click);
+    enlaza(Borrar, &QAction::triggered, &WPrincipal::Borrar_Click);
+    enlaza(Origen, &QAction::triggered, &WPrincipal::Origen_Click);
+    enlaza(Sobres, &QAction::triggered, &WPrincipal::Sobres_Click);
+    enlaza(Etiquetas, &QAction::triggered, &WPrincipal::Etiquetas_Click);
+    enlaza(Ayuda, &QAction::triggered, &WPrincipal::Ayuda_Click);
+
+    connect(Toolbar1, &QToolBar::actionTriggered, this,
+            [this](QAction* boton) { Protegido([&] { Toolbar1_ButtonClick(boton->data().toString()); }); });
+    enlaza(GridManager, &QTableWidget::cellDoubleClicked, &WPrincipal::GridManager_DblClick);
+    enlaza(SSTab1, &QTabWidget::currentChanged, &WPrincipal::SSTab1_Click);
+    enlaza(TimerWebBrowser, &QTimer::timeout, &WPrincipal::TimerWebBrowser_Timer);
+}
+
+// ---- Results ----------------------------------------------------------------------------
+
+void WPrincipal::LimpiaCampos() {
+    TBDireccion->clear();
+    for (QLineEdit* c : {TBApellido, TBCiudad, TBZip, TBEstado, TBClase, TBEmision, TBCaduca, TBLatitud,
+                         TBLongitud, TBLocator, TBCodArea, TBCondado, TBZonaHoraria, TBFechaNacimiento, TBDXCC,
+                         TBPais, TBIndicativoA, TBClaseA})
+        c->clear();
+    LVanityCall->hide();
+    for (QLineEdit* c : {TBComentario, TBFaxNr, TBeMail, TBNombre, TBUltCambio, TBTranType, TBLicId, TBFRN})
+        c->clear();
+    LVanityElig->setText(QString());
+    for (QLineEdit* c : {TBTelefono, TBURL, TBTenTen, TBiota, TBnomIOTA, TBzCQ, TBzITU}) c->clear();
+    for (QLabel* l : {LByMail, LeQSL, LLOTW}) l->setText("__");
+    InicializaGridManager();
+    if (!WebBio->document()->isEmpty()) WebBio->setHtml(QString());
+    Imagen->hide();
+}
+
+void WPrincipal::InicializaGridManager() {
+    GridManager->clearContents();
+    GridManager->setRowCount(0);
+    GridManager->setCurrentCell(-1, -1);
+    const char* claves[] = {"Indicativo", "Observaciones", "DBUpDate"};
+    for (int col = 0; col < 3; ++col) {
+        auto* cabecera = new QTableWidgetItem(modulo::TextoIdioma(QString::fromLatin1(claves[col])));
+        QFont negrita = GridManager->font();
+        negrita.setBold(true);
+        cabecera->setFont(negrita);
+        cabecera->setForeground(Qt::white);
+        cabecera->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        GridManager->setHorizontalHeaderItem(col, cabecera);
+    }
+    TBManager1->clear();
+    TBManager2->clear();
+}
+
+void WPrincipal::AnyadeFilaGrid(const QString& fila) {
+    const QStringList celdas = fila.split('\t');
+    const int r = GridManager->rowCount();
+    GridManager->insertRow(r);
+    for (int col = 0; col < 3; ++col) {
+        auto* celda = new QTableWidgetItem(col < celdas.size() ? celdas[col] : QString());
+        celda->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        GridManager->setItem(r, col, celda);
+    }
+}
+
+int WPrincipal::FilasGrid() const { return GridManager->rowCount() + 1; }
+
+QString WPrincipal::TextoGrid(int fila, int columna) const {
+    if (fila == 0) {
+        const QTableWidgetItem* c = GridManager->horizontalHeaderItem(columna);
+        return c ? c->text() : QString();
+    }
+    const QTableWidgetItem* c = GridManager->item(fila - 1, columna);
+    return c ? c->text() : QString();
+}
+
+// ---- Buttons and menus -----------------------------------------------------------------
+
+void WPrincipal::CBAceptar_Click() {
+    TBFinBusqueda->setText(QString());
+    BuscaIndicativo();
+    const modulocb::EstadoCB& cb = modulocb::Estado();
+    // The service dropped the session during the lookup: once more, as a new lookup,
+    // which opens a new session.
+    if (cb.Origen == "IN" && cb.CB == "qrz" && cb.SesionQrz.isEmpty()) {
+        TBFinBusqueda->setText(QString());
+        UltimoIndicativo.clear();
+        BuscaIndicativo();
+    }
+    TBIndicativo->setFocus();
+}
+
+void WPrincipal::Cerrar_Click() { close(); }
+
+void WPrincipal::Borrar_Click() {
+    TBIndicativo->setText(QString());
+    CBAceptar_Click();
+}
+
+// The data-source dialog, the envelope and the labels come with their own windows.
+void WPrincipal::Origen_Click() {}
+void WPrincipal::Sobres_Click() {}
+void WPrincipal::Etiquetas_Click() {}
+
+void WPrincipal::Ayuda_Click() {
+    // The platform has no help viewer with context numbers: the help file is handed to
+    // the desktop, which opens it at its start.
+    const QString fichero = modulo::Estado().FicheroAyuda;
+    if (!fichero.isEmpty() && QFileInfo::exists(fichero)) modulo::AbrirConShell(fichero);
+}
+
+void WPrincipal::BEMail_Click() {
+    // The address is percent-encoded so that a callbook text cannot add headers or
+    // attachments to the message ("?attach=…").
+    const QString direccion = TBeMail->text().trimmed();
+    modulo::AbrirConShell("mailto:" + QString::fromLatin1(QUrl::toPercentEncoding(direccion, "@+!$'*,;=")));
+}
+
+void WPrincipal::BURL_Click() {
+    const QString texto = TBURL->text().trimmed();
+    const QString destino = DireccionWeb(texto);
+    if (destino.isEmpty()) {
+        modulo::TraceCallbook("Not a web address, not opened: " + texto);
+        return;
+    }
+    modulo::AbrirConShell(destino);
+}
+
+void WPrincipal::BGMaps_Click() {
+    const int idioma = modulo::Estado().Idioma;
+    const QString clave = idioma == 2 || idioma == 4 ? "URL_GMAPS_I" : "URL_GMAPS_E";
+    const QString locator = modulo::QuitaCeroBarrado(TBLocator->text());
+    modulo::AbrirConShell(modulo::TextoURL(clave) + "&Loc=" + QString::fromLatin1(QUrl::toPercentEncoding(locator)));
+}
+
+void WPrincipal::Toolbar1_ButtonClick(const QString& clave) {
+    if (clave == "Opciones") Origen_Click();
+    else if (clave == "Borrar") Borrar_Click();
+    else if (clave == "Sobres") Sobres_Click();
+    else if (clave == "Etiquetas") Etiquetas_Click();
+    else if (clave == "Cerrar") Cerrar_Click();
+    else if (clave == "Ayuda") Ayuda_Click();
+}
+
+void WPrincipal::GridManager_DblClick() {
+    const int fila = GridManager->currentRow() + 1;
+    if (fila < 1) return;
+    TBIndicativo->setText(modulo::MuestraCeroBarrado(TextoGrid(fila, 0)));
+    SSTab1->setCurrentIndex(0);
+    CBAceptar_Click();
+}
+
+void WPrincipal::SSTab1_Click() {
+    if (TBIndicativo->isVisible() && TBIndicativo->isEnabled()) TBIndicativo->setFocus();
+    Redimensiona();
+}
+
+void WPrincipal::TimerWebBrowser_Timer() {
+    TimerWebBrowser->stop();
+    // The browser never runs scripts or shows dialogs of its own; this only records it.
+    WebBioSilencioso = true;
+}
+
+// ---- Change rules ----------------------------------------------------------------------
+
+void WPrincipal::TBIndicativo_Change() {
+    if (modulo::Estado().BarrarCero) {
+        const int caret = TBIndicativo->cursorPosition();
+        const QString mostrado = modulo::MuestraCeroBarrado(TBIndicativo->text());
+        // The nested Change of this replacement finds the text already shown so.
+        if (mostrado != TBIndicativo->text()) {
+            TBIndicativo->setText(mostrado);
+            TBIndicativo->setCursorPosition(caret);
+        }
+    }
+    LimpiaCampos();
+}
+
+void WPrincipal::TBDireccion_Change() {
+    const bool hay = !TBDireccion->toPlainText().isEmpty();
+    Imprimir->setEnabled(hay);
+    Imprimir->menuAction()->setEnabled(hay);
+    BotonToolbar("Sobres")->setEnabled(hay);
+    BotonToolbar("Etiquetas")->setEnabled(hay);
+}
+
+void WPrincipal::TBeMail_Change() { BEMail->setEnabled(!TBeMail->text().isEmpty()); }
+
+void WPrincipal::TBURL_Change() { BURL->setEnabled(!TBURL->text().isEmpty()); }
+
+void WPrincipal::TBLocator_Change() { BGMaps->setEnabled(modulo::EsLocatorValido(TBLocator->text())); }
+
+void WPrincipal::TBZip_Change() {
+    const QString zip = TBZip->text();
+    if (zip.size() == 9) TBZip->setText(zip.left(5) + "-" + zip.right(4));
+}
+
+// ---- Keyboard and mouse ----------------------------------------------------------------
+
+void WPrincipal::keyPressEvent(QKeyEvent* event) {
+    // The search button is the window's default button: Enter in any box presses it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && CBAceptar->isEnabled()) {
+        CBAceptar->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool WPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton) {
+        QPushButton* boton = objeto == TBeMail ? BEMail : objeto == TBURL ? BURL : objeto == TBLocator ? BGMaps : nullptr;
+        if (boton && boton->isEnabled()) boton->click();
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}

@@ -1,0 +1,82 @@
+#include "lookup/wprincipal_twips.h"
+
+#include "platform/paths.h"
+
+#include <QRect>
+#include <QTableWidget>
+#include <QVariant>
+#include <QWidget>
+
+namespace twips {
+
+namespace {
+
+const char* const Propiedad = "twips";
+
+QString PropiedadColumna(int columna) { return QStringLiteral("twipsColumna%1").arg(columna); }
+
+}  // namespace
+
+Medidas De(const QWidget* control) {
+    const QVariant v = control->property(Propiedad);
+    if (v.isValid()) {
+        const QRect r = v.toRect();
+        return {r.x(), r.y(), r.width(), r.height()};
+    }
+    const QRect g = control->geometry();
+    return {paths::TwipsFromPixels(g.x()), paths::TwipsFromPixels(g.y()), paths::TwipsFromPixels(g.width()),
+            paths::TwipsFromPixels(g.height())};
+}
+
+void Pon(QWidget* control, const Medidas& m) {
+    control->setProperty(Propiedad, QRect(m.Left, m.Top, m.Width, m.Height));
+    // Right and bottom edges from the twips edges, so neighbours laid out edge to edge
+    // stay edge to edge in pixels too.
+    const int x = paths::PixelsFromTwips(m.Left);
+    const int y = paths::PixelsFromTwips(m.Top);
+    control->setGeometry(x, y, paths::PixelsFromTwips(m.Left + m.Width) - x, paths::PixelsFromTwips(m.Top + m.Height) - y);
+}
+
+bool PonLeft(QWidget* control, int valor) {
+    Medidas m = De(control);
+    m.Left = valor;
+    Pon(control, m);
+    return true;
+}
+
+bool PonTop(QWidget* control, int valor) {
+    Medidas m = De(control);
+    m.Top = valor;
+    Pon(control, m);
+    return true;
+}
+
+bool PonWidth(QWidget* control, int valor) {
+    if (valor < 0) return false;
+    Medidas m = De(control);
+    m.Width = valor;
+    Pon(control, m);
+    return true;
+}
+
+bool PonHeight(QWidget* control, int valor) {
+    if (valor < 0) return false;
+    Medidas m = De(control);
+    m.Height = valor;
+    Pon(control, m);
+    return true;
+}
+
+int AnchoColumna(const QTableWidget* grid, int columna) {
+    const QVariant v = grid->property(PropiedadColumna(columna).toLatin1().constData());
+    return v.isValid() ? v.toInt() : paths::TwipsFromPixels(grid->columnWidth(columna));
+}
+
+bool PonAnchoColumna(QTableWidget* grid, int columna, int valor) {
+    if (valor < 0) return false;
+    grid->setProperty(PropiedadColumna(columna).toLatin1().constData(), valor);
+    grid->setColumnWidth(columna, paths::PixelsFromTwips(valor));
+    return true;
+}
+
+}  // namespace twips

@@ -1,0 +1,162 @@
+// A demo program folder built by makedata's own code, a fresh module state, scripted
+// prompts, and the program's ends, the maintenance and the desktop opener recorded.
+// The main window is the real one, on the offscreen platform.
+#pragma once
+
+#include "datafolder.h"
+#include "lookup/compactar.h"
+#include "lookup/modulocb.h"
+#include "lookup/salir.h"
+#include "lookup/wavisofrec.h"
+#include "lookup/wprincipal.h"
+#include "lookup/wprincipal_twips.h"
+#include "platform/db.h"
+#include "platform/prompt.h"
+#include "platform/shell.h"
+#include "shared/modulo.h"
+#include "tests/support/testsupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Thrown by the shared module's ends of the process (FinPrograma, TerminaYa), which
+// leave the caller no way on.
+struct FinInmediato {};
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class VentanaTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    QString prog;                // the program folder
+    QStringList fines;           // "SalirPrograma", "FinPrograma", "TerminaYa", in order
+    int compactaciones = 0;
+    std::function<void(int)> alCompactar;  // runs as the maintenance, with its count
+    std::unique_ptr<prompt::PromptScript> script;
+    std::unique_ptr<shell::ShellRecorder> abiertos;
+    std::unique_ptr<WPrincipal> w;
+
+    void SetUp() override {
+        CarpetaNueva("doruna");
+        modulo::ReiniciaEstado();
+        modulocb::ReiniciaEstado();
+        modulo::PonGanchoFin([this](const char* cual) {
+            fines << cual;
+            throw FinInmediato{};
+        });
+        PonGanchoSalir([this] { fines << "SalirPrograma"; });
+        PonGanchoCompactar([this] {
+            ++compactaciones;
+            if (alCompactar) alCompactar(compactaciones);
+        });
+        QApplication::setQuitOnLastWindowClosed(false);
+        abiertos = std::make_unique<shell::ShellRecorder>();
+    }
+
+    void TearDown() override {
+        w.reset();
+        script.reset();
+        abiertos.reset();
+        PonGanchoSalir(nullptr);
+        PonGanchoCompactar(nullptr);
+        modulo::ReiniciaEstado();
+        modulo::PonGanchoFin(nullptr);
+        modulocb::ReiniciaEstado();
+        qunsetenv("DORUNA_DIR");
+    }
+
+    // A fresh demo program folder (inside the test folder) becomes the program folder;
+    // the module starts afresh and so does the prompt script.
+    void CarpetaNueva(const QString& nombre) {
+        w.reset();
+        prog = dir.path() + "/" + nombre;
+        datafolder::CreaCarpetaPrograma(prog);
+        qputenv("DORUNA_DIR", prog.toUtf8());
+        modulo::ReiniciaEstado();
+        modulocb::ReiniciaEstado();
+        fines.clear();
+        script.reset();  // scripts stack: the old one goes before the new one comes
+        script = std::make_unique<prompt::PromptScript>();
+    }
+
+    // A new main window (the fallback data folder inside the test folder) and its Load.
+    WPrincipal& Ventana() {
+        w = std::make_unique<WPrincipal>();
+        w->CarpetaDatosAlternativa = dir.file("alternativa");
+        return *w;
+    }
+    bool Arranca() { return Ventana().Carga(); }
+    // Started and shown, as the program shows it.
+    WPrincipal& Abierta() {
+        EXPECT_TRUE(Arranca());
+        w->show();
+        Procesa();
+        return *w;
+    }
+    static void Procesa() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    static bool EsperaHasta(const std::function<bool()>& condicion, int ms = 2000) {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!condicion() && reloj.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condicion();
+    }
+
+    // Statements and values on a database of the program folder, through a handle of
+    // our own (the window's stay as they are).
+    void Sql(const QString& fichero, const QString& sentencia, const QVariantList& parametros = {}) {
+        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
+        ws.OpenDatabase(prog + "/" + fichero).Execute(sentencia, parametros);
+        ws.Close();
+    }
+    QVariant Valor(const QString& fichero, const QString& consulta) {
+        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
+        dao::Recordset rs = ws.OpenDatabase(prog + "/" + fichero).OpenRecordset(consulta);
+        const QVariant v = rs.Eof() ? QVariant() : rs.Fields(0).Value();
+        rs.Close();
+        ws.Close();
+        return v;
+    }
+
+    // The messages shown so far, by their text.
+    QStringList Mensajes() const { return script->Texts(); }
+    const prompt::Message& Mensaje(size_t i) const { return script->Prompts().at(i).message; }
+
+    QString TrazaCallbook() {
+        return QString::fromLatin1(testsupport::ReadFile(modulo::Estado().CarpetaTrace + "Trace_Doruna_Callbook.trz"));
+    }
+
+    // Acts on the exit notice as soon as it is on screen (it runs its own event loop).
+    std::unique_ptr<QTimer> vigiaAviso;
+    void AlMostrarseElAviso(std::function<void(WAvisoFrec&)> accion) {
+        vigiaAviso = std::make_unique<QTimer>();
+        vigiaAviso->setInterval(5);
+        QObject::connect(vigiaAviso.get(), &QTimer::timeout, [this, accion] {
+            if (!w || !w->AvisoFrec->isVisible()) return;
+            vigiaAviso->stop();
+            accion(*w->AvisoFrec);
+        });
+        vigiaAviso->start();
+    }
+
+    // Typing into a box, one character at a time.
+    static void Teclea(QWidget* caja, const QString& texto) {
+        for (QChar c : texto) {
+            QKeyEvent pulsa(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(caja, &pulsa);
+            QKeyEvent suelta(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(caja, &suelta);
+        }
+    }
+    static void Pulsa(QWidget* control, int tecla) {
+        QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::NoModifier);
+        QApplication::sendEvent(control, &pulsa);
+    }
+};
