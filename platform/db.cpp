@@ -281,7 +281,7 @@ struct DatabaseState {
     bool exclusive = false;
     int transDepth = 0;
     QHash<QString, sqlite3_stmt*> idle;  // prepared statements not in use, by SQL text
-    QHash<QString, Plan> plans;   // how each query text is read
+    QHash<QString, std::shared_ptr<const Plan>> plans;   // how each query text is read
     std::set<RecordsetState*> recordsets;
 
     ~DatabaseState() { Close(); }
@@ -326,7 +326,8 @@ struct RecordsetState {
     bool updatable = false;
     QString table;
     int firstColumn = 0;  // 1 when column 0 is the row id
-    std::vector<Column> cols;
+    std::shared_ptr<const Plan> plan;  // names and origins of the columns
+    std::vector<int> types;            // decided per column; 0 until a value shows it
     std::vector<std::vector<QVariant>> rows;
     std::vector<qint64> rowids;
     long pos = 0;
@@ -356,12 +357,12 @@ struct RecordsetState {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             std::vector<QVariant> row;
-            row.reserve(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i) {
+            row.reserve(types.size());
+            for (size_t i = 0; i < types.size(); ++i) {
                 const int c = static_cast<int>(i) + firstColumn;
-                int type = cols[i].type;
+                int type = types[i];
                 if (type == 0 && sqlite3_column_type(st, c) != SQLITE_NULL)
-                    cols[i].type = type = TypeOfStorage(sqlite3_column_type(st, c));
+                    types[i] = type = TypeOfStorage(sqlite3_column_type(st, c));
                 row.push_back(ReadValue(st, c, type));
             }
             rows.push_back(std::move(row));
@@ -388,6 +389,7 @@ struct RecordsetState {
     }
 
     int ColumnIndex(const QString& name) const {
+        const std::vector<Column>& cols = plan->cols;
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
         for (size_t i = 0; i < cols.size(); ++i)
@@ -424,10 +426,10 @@ struct WorkspaceState {
 
 // ---- Field ----------------------------------------------------------------------------
 
-QString Field::Name() const { return rs_->cols[index_].name; }
+QString Field::Name() const { return rs_->plan->cols[index_].name; }
 
 int Field::Type() const {
-    const int t = rs_->cols[index_].type;
+    const int t = rs_->types[index_];
     return t == 0 ? dbText : t;
 }
 
@@ -441,9 +443,9 @@ QVariant Field::Value() const {
 void Field::SetValue(const QVariant& value) {
     if (rs_->mode == detail::RecordsetState::None)
         throw DaoError(ErrUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
-    if (!rs_->updatable || rs_->cols[index_].origin.isEmpty())
+    if (!rs_->updatable || rs_->plan->cols[index_].origin.isEmpty())
         throw DaoError(ErrNotUpdatable, "Field '" + Name() + "' cannot be updated.");
-    rs_->buffer[index_] = ForColumn(value, rs_->cols[index_].type);
+    rs_->buffer[index_] = ForColumn(value, rs_->types[index_]);
     rs_->changed[index_] = true;
 }
 
@@ -474,7 +476,7 @@ bool Recordset::BOF() const {
     return s.rows.empty() && !s.AtRow();
 }
 
-int Recordset::FieldCount() const { return static_cast<int>(Open(s_).cols.size()); }
+int Recordset::FieldCount() const { return static_cast<int>(Open(s_).types.size()); }
 
 Field Recordset::Fields(const QString& name) {
     auto& s = Open(s_);
@@ -485,7 +487,7 @@ Field Recordset::Fields(const QString& name) {
 
 Field Recordset::Fields(int index) {
     auto& s = Open(s_);
-    if (index < 0 || index >= static_cast<int>(s.cols.size()))
+    if (index < 0 || index >= static_cast<int>(s.types.size()))
         throw DaoError(ErrItemNotFound, QString("Item not found in this collection: %1").arg(index));
     return Field(&s, index);
 }
@@ -554,15 +556,15 @@ void Recordset::Edit() {
     if (!s.updatable) throw DaoError(ErrNotUpdatable, "Operation is not supported: the recordset is not updatable.");
     if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
     s.buffer = s.rows[s.pos];
-    s.changed.assign(s.cols.size(), false);
+    s.changed.assign(s.types.size(), false);
     s.mode = detail::RecordsetState::Editing;
 }
 
 void Recordset::AddNew() {
     auto& s = Open(s_);
     if (!s.updatable) throw DaoError(ErrNotUpdatable, "Operation is not supported: the recordset is not updatable.");
-    s.buffer.assign(s.cols.size(), QVariant());
-    s.changed.assign(s.cols.size(), false);
+    s.buffer.assign(s.types.size(), QVariant());
+    s.changed.assign(s.types.size(), false);
     s.mode = detail::RecordsetState::Adding;
 }
 
@@ -579,9 +581,9 @@ void Recordset::Update() {
     s.FetchAll();
     QStringList names;
     QVariantList values;
-    for (size_t i = 0; i < s.cols.size(); ++i) {
+    for (size_t i = 0; i < s.types.size(); ++i) {
         if (!s.changed[i]) continue;
-        names << "\"" + QString(s.cols[i].origin).replace("\"", "\"\"") + "\"";
+        names << "\"" + QString(s.plan->cols[i].origin).replace("\"", "\"\"") + "\"";
         values << s.buffer[i];
     }
     const QString table = "\"" + QString(s.table).replace("\"", "\"\"") + "\"";
@@ -693,13 +695,16 @@ Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params
 
     // What a query text is (its columns, whether it can be written back) is worked out once.
     auto known = d.plans.find(sql);
-    if (known == d.plans.end()) known = d.plans.insert(sql, Plan(d, sql));
-    const detail::Plan& plan = known.value();
+    if (known == d.plans.end())
+        known = d.plans.insert(sql, std::make_shared<const detail::Plan>(Plan(d, sql)));
+    rs->plan = known.value();
+    const detail::Plan& plan = *rs->plan;
     rs->sql = plan.sql;
     rs->firstColumn = plan.firstColumn;
     rs->updatable = plan.updatable;
     rs->table = plan.table;
-    rs->cols = plan.cols;
+    rs->types.reserve(plan.cols.size());
+    for (const detail::Column& c : plan.cols) rs->types.push_back(c.type);
     rs->st = d.Take(plan.sql);
     d.recordsets.insert(rs.get());
 
