@@ -267,7 +267,8 @@ TEST_F(MakeData, SettingsTablesHoldOneRecordThatTheProgramsCanRead) {
     // Paths that depend on the folder point into it.
     const QString folder = QFileInfo(folder_).absoluteFilePath();
     EXPECT_EQ(db.Value("SELECT FicIdioma FROM Configuracion"), folder + "/idioma.mdb");
-    EXPECT_EQ(db.Value("SELECT DriveCD FROM Bralto"), folder + "/callbook");
+    EXPECT_EQ(db.Value("SELECT DriveCD FROM Bralto"), folder + "/callbooks/rac");
+    EXPECT_TRUE(QFileInfo(folder + "/callbooks/rac/DATA").isDir());
     EXPECT_EQ(Db(folder + "/idioma.mdb").Value("SELECT Texto FROM Language WHERE Nombre = 'Buscando'"), "Recherche");
 }
 

@@ -1,5 +1,8 @@
 #include "datafolder.h"
 
+#include "callbooks/callbookwriter.h"
+#include "ctyconv.h"
+
 #include "sentencia.h"
 
 #include <QDir>
@@ -164,7 +167,11 @@ void CreaBaseDatos(const QString& path, const QString& schemaName, Contenido con
                 if (QFileInfo::exists(muestra)) c.Ejecuta(LeeFichero(muestra), muestra);
                 if (schemaName == QLatin1String("tablas")) {
                     LlenaTextos(c.db());
-                    LlenaPaises(c.db());
+                    // The field's country file when it is installed, else the small sample.
+                    if (QFileInfo::exists(ctyconv::FicheroCtyDebian()))
+                        ctyconv::LlenaPaisesDesdeCty(c.db(), ctyconv::FicheroCtyDebian(), true);
+                    else
+                        LlenaPaises(c.db());
                 }
             }
             c.Ejecuta("COMMIT", parcial);
@@ -199,7 +206,8 @@ void CreaCarpetaPrograma(const QString& dir) {
         }
         const QString config = dir + "/config.mdb";
         EscribeValor(config, "UPDATE Configuracion SET FicIdioma = ?", carpeta + "/idioma.mdb");
-        EscribeValor(config, "UPDATE Bralto SET DriveCD = ?", carpeta + "/callbook");
+        const callbookwriter::CarpetasDemo demos = callbookwriter::EscribeDemos(carpeta);
+        EscribeValor(config, "UPDATE Bralto SET DriveCD = ?", demos.arcb);
 
         QSaveFile ini(dir + "/Doruna.ini");
         if (!ini.open(QIODevice::WriteOnly))

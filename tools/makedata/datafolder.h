@@ -45,7 +45,9 @@ void CreaBaseDatos(const QString& path, const QString& schemaName,
 // awards/iota.mdb and "Doruna.ini" ([STARTUP] LastOpenConfig=config.mdb,
 // LastOpenLog=log.mdb: bare names stand for the program folder). The settings that
 // depend on the folder point into it: Configuracion.FicIdioma = dir/idioma.mdb and
-// Bralto.DriveCD = dir/callbook (the CD callbook's folder; not created here).
+// Bralto.DriveCD = the demo RAC callbook that it writes under dir/callbooks (the
+// three demo CD callbooks are written there). The country tables come from the
+// field's country file when hamradio-files is installed.
 // Refuses a folder that already holds any of these files, touching nothing.
 void CreaCarpetaPrograma(const QString& dir);
 
