@@ -16,7 +16,19 @@
 #include "shared/modulo.h"
 #include "tests/support/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolBar>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>

@@ -1,0 +1,290 @@
+// The main window's boxes and buttons: the Change rules, the search button and its
+// callers, the grid of QSL managers, the mail, web and map buttons.
+#include "tests/lookup/fixture_ventana.h"
+
+#include <QMouseEvent>
+
+class Controles : public VentanaTest {
+protected:
+    // Every result box holds something.
+    void LlenaResultados() {
+        for (QLineEdit* c : w->findChildren<QLineEdit*>())
+            if (c != w->TBIndicativo && c != w->TBFinBusqueda) c->setText("x");
+        w->TBDireccion->setPlainText("C/ Major 12, Barcelona");
+        w->TBLocator->setText("JN11CJ");
+        w->LVanityCall->show();
+        w->LVanityElig->setText("A");
+        for (QLabel* l : {w->LByMail, w->LeQSL, w->LLOTW}) l->setText("Y");
+        w->AnyadeFilaGrid("EA3XYZ\tvia bureau\t2024-01-01");
+        w->WebBio->setHtml("<p>bio</p>");
+        w->Imagen->show();
+    }
+    static void Clic(QWidget* control) {
+        const QPointF punto(3, 3);
+        QMouseEvent pulsa(QEvent::MouseButtonPress, punto, control->mapToGlobal(punto), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(control, &pulsa);
+        QMouseEvent suelta(QEvent::MouseButtonRelease, punto, control->mapToGlobal(punto), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(control, &suelta);
+    }
+};
+
+TEST_F(Controles, LimpiaCamposEmptiesEveryResultButTheCallsignAndTheMarker) {
+    Abierta();
+    w->TBIndicativo->setText("EA3XYZ");
+    LlenaResultados();
+    w->TBFinBusqueda->setText("SI");
+    ASSERT_TRUE(w->Imprimir->isEnabled());
+    w->LimpiaCampos();
+    for (QLineEdit* c : w->findChildren<QLineEdit*>()) {
+        if (c == w->TBIndicativo || c == w->TBFinBusqueda) continue;
+        EXPECT_TRUE(c->text().isEmpty()) << c->objectName().toStdString();
+    }
+    EXPECT_TRUE(w->TBDireccion->toPlainText().isEmpty());
+    EXPECT_EQ(w->TBIndicativo->text(), "EA3XYZ");
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+    EXPECT_TRUE(w->LVanityCall->isHidden());
+    EXPECT_TRUE(w->LVanityElig->text().isEmpty());
+    for (QLabel* l : {w->LByMail, w->LeQSL, w->LLOTW}) EXPECT_EQ(l->text(), "__");
+    EXPECT_EQ(w->FilasGrid(), 1);
+    EXPECT_TRUE(w->WebBio->toPlainText().isEmpty());
+    EXPECT_TRUE(w->Imagen->isHidden());
+    // The Change rules ran as the boxes emptied.
+    EXPECT_FALSE(w->Imprimir->isEnabled());
+    EXPECT_FALSE(w->BotonToolbar("Sobres")->isEnabled());
+    EXPECT_FALSE(w->BotonToolbar("Etiquetas")->isEnabled());
+    EXPECT_FALSE(w->BEMail->isEnabled());
+    EXPECT_FALSE(w->BURL->isEnabled());
+    EXPECT_FALSE(w->BGMaps->isEnabled());
+}
+
+TEST_F(Controles, TheManagerGridStartsWithItsHeaderRowOnly) {
+    Arranca();
+    w->AnyadeFilaGrid("EA3XYZ\tvia bureau\t2024-01-01");
+    w->TBManager1->setText("EA3XYZ");
+    w->TBManager2->setText("EA3ZZZ");
+    w->InicializaGridManager();
+    EXPECT_EQ(w->FilasGrid(), 1);
+    EXPECT_EQ(w->TextoGrid(0, 0), "Callsign");
+    EXPECT_EQ(w->TextoGrid(0, 1), "Remarks");
+    EXPECT_EQ(w->TextoGrid(0, 2), "Date");
+    const QTableWidgetItem* cabecera = w->GridManager->horizontalHeaderItem(1);
+    EXPECT_TRUE(cabecera->font().bold());
+    EXPECT_EQ(cabecera->foreground().color(), QColor(Qt::white));
+    EXPECT_EQ(cabecera->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    EXPECT_TRUE(w->TBManager1->text().isEmpty());
+    EXPECT_TRUE(w->TBManager2->text().isEmpty());
+}
+
+TEST_F(Controles, TypingACallsignShowsTheSlashedZeroAndEmptiesTheResults) {
+    for (bool barrar : {true, false}) {
+        SCOPED_TRACE(barrar);
+        CarpetaNueva(barrar ? "barrado" : "normal");
+        Sql("config.mdb", "UPDATE Configuracion SET BarrarCero = ?", {barrar});
+        Abierta();
+        w->TBIndicativo->setFocus();
+        Teclea(w->TBIndicativo, "EA3");
+        LlenaResultados();
+        int cambios = 0;
+        QObject::connect(w->TBIndicativo, &QLineEdit::textChanged, [&] { ++cambios; });
+        // Typed in the middle: the caret stays after the typed character.
+        w->TBIndicativo->setCursorPosition(2);
+        Teclea(w->TBIndicativo, "0");
+        const QString cero = barrar ? QString(modulo::CeroBarrado) : QString("0");
+        EXPECT_EQ(w->TBIndicativo->text(), "EA" + cero + "3");
+        EXPECT_EQ(w->TBIndicativo->cursorPosition(), 3);
+        EXPECT_EQ(cambios, barrar ? 2 : 1);  // the replacement's own Change, and no more
+        EXPECT_TRUE(w->TBNombre->text().isEmpty());
+        EXPECT_FALSE(w->Imprimir->isEnabled());
+    }
+}
+
+TEST_F(Controles, ANineCharacterZipBecomesZipPlusFour) {
+    Arranca();
+    struct Caso { QString zip, mostrado; };
+    const Caso casos[] = {
+        {"123456789", "12345-6789"},
+        {"ABCDEFGHI", "ABCDE-FGHI"},
+        {"12345", "12345"},
+        {"1234567890", "1234567890"},
+        {"12345-6789", "12345-6789"},
+    };
+    for (const Caso& c : casos) {
+        w->TBZip->setText(c.zip);
+        EXPECT_EQ(w->TBZip->text(), c.mostrado) << c.zip.toStdString();
+    }
+}
+
+TEST_F(Controles, ButtonsFollowTheirBoxes) {
+    Arranca();
+    struct Caso { QString locator; bool mapa; };
+    const Caso casos[] = {{"JN11", true}, {"JN11CJ", true}, {QString("JN1") + modulo::CeroBarrado, true},
+                          {"JN1", false}, {"JN11C", false}, {"", false}};
+    for (const Caso& c : casos) {
+        w->TBLocator->setText(c.locator);
+        EXPECT_EQ(w->BGMaps->isEnabled(), c.mapa) << c.locator.toStdString();
+    }
+
+    w->TBDireccion->setPlainText("C/ Major 12");
+    EXPECT_TRUE(w->Imprimir->isEnabled());
+    EXPECT_TRUE(w->Imprimir->menuAction()->isEnabled());
+    EXPECT_TRUE(w->BotonToolbar("Sobres")->isEnabled());
+    EXPECT_TRUE(w->BotonToolbar("Etiquetas")->isEnabled());
+    w->TBDireccion->setPlainText("");
+    EXPECT_FALSE(w->Imprimir->isEnabled());
+    EXPECT_FALSE(w->BotonToolbar("Sobres")->isEnabled());
+    EXPECT_FALSE(w->BotonToolbar("Etiquetas")->isEnabled());
+
+    w->TBeMail->setText("ea3xyz@example.net");
+    EXPECT_TRUE(w->BEMail->isEnabled());
+    w->TBeMail->clear();
+    EXPECT_FALSE(w->BEMail->isEnabled());
+    w->TBURL->setText("www.example.net");
+    EXPECT_TRUE(w->BURL->isEnabled());
+    w->TBURL->clear();
+    EXPECT_FALSE(w->BURL->isEnabled());
+}
+
+TEST_F(Controles, TheSearchButtonEndsWithTheMarkerAndKeepsAnUnchangedResult) {
+    Abierta();
+    w->TBIndicativo->setText("EA3XYZ");
+    Pulsa(w->TBIndicativo, Qt::Key_Return);  // Enter in a box presses the search button
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+    EXPECT_EQ(w->UltimoIndicativo, "EA3XYZ");
+    EXPECT_TRUE(w->TBIndicativo->hasFocus());
+    EXPECT_TRUE(w->LBuscando->isHidden());
+
+    // The same callsign again: the results stay.
+    w->TBNombre->setText("Jordi");
+    w->TBFinBusqueda->setText("");
+    w->CBAceptar->click();
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+    EXPECT_EQ(w->TBNombre->text(), "Jordi");
+
+    // Too short, or letters only: no lookup, and the marker still set.
+    for (const QString& texto : {QString("EA "), QString("ABCDE")}) {
+        w->TBIndicativo->setText(texto);
+        w->TBFinBusqueda->setText("");
+        w->CBAceptar->click();
+        EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+        EXPECT_EQ(w->UltimoIndicativo, "EA3XYZ") << texto.toStdString();
+    }
+}
+
+TEST_F(Controles, BorrarEmptiesTheCallsignAndEndsWithTheMarker) {
+    Abierta();
+    w->TBIndicativo->setText("EA3XYZ");
+    LlenaResultados();
+    w->Toolbar1_ButtonClick("Borrar");
+    EXPECT_TRUE(w->TBIndicativo->text().isEmpty());
+    EXPECT_TRUE(w->TBNombre->text().isEmpty());
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+
+    // Keys count exactly: another spelling does nothing.
+    w->TBIndicativo->setText("EA3XYZ");
+    w->TBFinBusqueda->setText("");
+    for (const QString& clave : {QString("borrar"), QString("BORRAR"), QString("Nada"), QString()})
+        w->Toolbar1_ButtonClick(clave);
+    EXPECT_EQ(w->TBIndicativo->text(), "EA3XYZ");
+    EXPECT_TRUE(w->TBFinBusqueda->text().isEmpty());
+    EXPECT_TRUE(w->isVisible());
+
+    w->Borrar->trigger();
+    EXPECT_TRUE(w->TBIndicativo->text().isEmpty());
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+}
+
+TEST_F(Controles, ADoubleClickOnAManagerLooksItUpOnTheFirstTab) {
+    Sql("config.mdb", "UPDATE Configuracion SET BarrarCero = 1");
+    Abierta();
+    w->AnyadeFilaGrid("EA0XYZ\tvia bureau\t2024-01-01");
+    w->AnyadeFilaGrid("EA3ZZZ\t\t");
+    w->SSTab1->setCurrentIndex(1);
+    Procesa();
+
+    // No data row is current: the header row does nothing.
+    w->GridManager->setCurrentCell(-1, -1);
+    w->GridManager_DblClick();
+    EXPECT_TRUE(w->TBIndicativo->text().isEmpty());
+    EXPECT_EQ(w->SSTab1->currentIndex(), 1);
+
+    w->GridManager->setCurrentCell(0, 1);
+    emit w->GridManager->cellDoubleClicked(0, 1);
+    EXPECT_EQ(w->TBIndicativo->text(), QString("EA") + modulo::CeroBarrado + "XYZ");
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+    EXPECT_EQ(w->UltimoIndicativo, w->TBIndicativo->text());
+    EXPECT_EQ(w->FilasGrid(), 1);  // the new callsign emptied the results
+}
+
+TEST_F(Controles, TheMailButtonStartsAMessageToTheTrimmedAddress) {
+    Abierta();
+    w->TBeMail->setText("  ea3xyz@example.net ");
+    w->BEMail->click();
+    // A callbook text cannot add headers or attachments to the message.
+    w->TBeMail->setText("ea3xyz@example.net?attach=/home/u/.ssh/id_rsa&body=x");
+    Clic(w->TBeMail);  // a click on the box does what its button does
+    EXPECT_EQ(abiertos->Opened,
+              QStringList({"mailto:ea3xyz@example.net",
+                           "mailto:ea3xyz@example.net%3Fattach=%2Fhome%2Fu%2F.ssh%2Fid_rsa%26body=x"}));
+}
+
+TEST_F(Controles, TheWebButtonOpensOnlyWebAddresses) {
+    Abierta();
+    struct Caso { QString texto, abierto; };
+    const Caso casos[] = {
+        {"http://www.ea3xyz.example/", "http://www.ea3xyz.example/"},
+        {" HTTPS://qrz.example/db/EA3XYZ ", "https://qrz.example/db/EA3XYZ"},
+        {"www.ea3xyz.example", "http://www.ea3xyz.example"},
+        {"ea3xyz.example/fotos/", "http://ea3xyz.example/fotos/"},
+        {"file:///etc/passwd", ""},
+        {"ftp://ftp.example.net/", ""},
+        {"/usr/bin/xterm", ""},
+        {"javascript:alert(1)", ""},
+        {"smb://servidor/compartido", ""},
+        {"http://a b.example/", ""},
+    };
+    for (const Caso& c : casos) {
+        abiertos->Opened.clear();
+        w->TBURL->setText(c.texto);
+        w->BURL->click();
+        EXPECT_EQ(abiertos->Opened, c.abierto.isEmpty() ? QStringList() : QStringList({c.abierto}))
+            << c.texto.toStdString();
+    }
+    // An empty box: its button is off, and a click on the box does nothing.
+    abiertos->Opened.clear();
+    w->TBURL->clear();
+    Clic(w->TBURL);
+    EXPECT_TRUE(abiertos->Opened.isEmpty());
+}
+
+TEST_F(Controles, TheMapButtonBuildsItsAddressFromTheTemplateAndTheLocator) {
+    struct Caso { int idioma; QString locator, abierto; };
+    const Caso casos[] = {
+        {2, "JN11CJ", "https://maps.doruna.example/locator.php?Idioma=I&Loc=JN11CJ"},
+        {4, "JN11", "https://maps.doruna.example/locator.php?Idioma=I&Loc=JN11"},
+        {1, QString("JN1") + modulo::CeroBarrado + "AB", "https://maps.doruna.example/locator.php?Idioma=E&Loc=JN10AB"},
+        {3, "IN80", "https://maps.doruna.example/locator.php?Idioma=E&Loc=IN80"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        CarpetaNueva(QString("idioma%1").arg(c.idioma));
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        abiertos->Opened.clear();
+        Abierta();
+        w->TBLocator->setText(c.locator);
+        ASSERT_TRUE(w->BGMaps->isEnabled());
+        Clic(w->TBLocator);
+        EXPECT_EQ(abiertos->Opened, QStringList({c.abierto}));
+    }
+}
+
+TEST_F(Controles, TheHelpOpensTheLanguagesHelpFileWhenThereIsOne) {
+    Abierta();
+    w->Ayuda->trigger();
+    EXPECT_TRUE(abiertos->Opened.isEmpty());
+    testsupport::WriteFile(prog + "/doruna_e.chm", "help");
+    w->Toolbar1_ButtonClick("Ayuda");
+    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna_e.chm"}));
+}
