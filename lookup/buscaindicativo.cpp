@@ -1,7 +1,11 @@
-// The lookup's frame until the callbook sources come: the guard, the busy display and the
-// end marker; no source is asked yet.
+// The one lookup of the main window: guard, busy display, dispatch on the callbook kind,
+// and the end marker the logging program waits for.
+#include "lookup/cd_fuentes.h"
 #include "lookup/modulocb.h"
+#include "lookup/modulocb_cd.h"
 #include "lookup/wprincipal.h"
+#include "platform/db.h"
+#include "platform/prompt.h"
 #include "shared/modulo.h"
 
 #include <QLabel>
@@ -10,12 +14,33 @@
 
 void WPrincipal::BuscaIndicativo() {
     const QString texto = TBIndicativo->text();
-    const bool toca = texto.trimmed().size() > 2 && !modulo::EsTextoLetras(texto) && texto != UltimoIndicativo;
+    const bool toca = cd::SinBlancos(texto).size() > 2 && !modulo::EsTextoLetras(texto) && texto != UltimoIndicativo;
     if (toca) {
         LBuscando->show();
         TBIndicativo->hide();
         UltimoIndicativo = texto;
         repaint();
+
+        // The kinds are compared exactly, in this order.
+        const modulocb::EstadoCB& cb = modulocb::Estado();
+        try {
+            if (cb.CB == "arcb") {
+                cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));
+            } else if (cb.CB == "qrz") {
+                if (cb.Origen == "CD") cd::BuscaQrz(*this, cd::IndicativoMinusculas(texto));
+                // Otherwise the on-line service, whose branch is not part of the CD lookup.
+            } else if (cb.CB == "buck") {
+                cd::BuscaBuck(*this, cd::IndicativoMayusculas(texto));
+            }
+        } catch (const prompt::UnscriptedPrompt&) {
+            throw;
+        } catch (const dao::DaoError& e) {
+            // The logging program still gets its end marker.
+            modulocb::MensajeFalloBusqueda(e.Number, e.Description);
+        } catch (const std::exception& e) {
+            modulocb::MensajeFalloBusqueda(dao::ErrGeneric, QString::fromLocal8Bit(e.what()));
+        }
+
         TBIndicativo->show();
         LBuscando->hide();
         repaint();
@@ -25,11 +50,3 @@ void WPrincipal::BuscaIndicativo() {
     TBFinBusqueda->setText("SI");
     BEMail->setEnabled(!TBeMail->text().isEmpty());
 }
-
-namespace modulocb {
-
-// Only the Radio Amateur Call Book CD has a format to check, and its library is not
-// there yet.
-bool CompruebaFormatoCB(const QString&) { return true; }
-
-}  // namespace modulocb
