@@ -76,7 +76,8 @@ void WPrincipal::Redimensiona() {
     twips::PonWidth(Line1, Ancho() - 100);  // X2 = X1 + window width - 100
     const int W = Width(SSTab1);
     const int H = Height(SSTab1);
-    for (QGroupBox* marco : findChildren<QGroupBox*>()) twips::PonWidth(marco, W - 200);
+    // Every frame of the window stands on a tab (the notice dialog's frame is not ours).
+    for (QGroupBox* marco : SSTab1->findChildren<QGroupBox*>()) twips::PonWidth(marco, W - 200);
     switch (SSTab1->currentIndex()) {
     case 0: LayoutPestanya0(W); break;
     case 1: LayoutPestanya1(W, H); break;

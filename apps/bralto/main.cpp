@@ -42,8 +42,9 @@ private:
 
 int main(int argc, char** argv) {
     const Reloj::time_point inicioMain = Reloj::now();
+    // No application name of "Bralto": Qt would give its hidden X11 leader window that
+    // title, and the programs that look for Bralto's window by its title would find that.
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Bralto");
 
     WPrincipal ventana;
     if (!ventana.Carga()) return 0;

@@ -10,6 +10,11 @@ namespace {
 
 using twips::De;
 
+// The window's frames, on whatever tab they stand.
+std::vector<QWidget*> Marcos(WPrincipal& w) {
+    return {w.Frame1, w.FVanity, w.FFCC, w.FAnterior, w.FActual, w.FLocalizacion};
+}
+
 struct Medida {
     QWidget* control;
     int Left, Width;  // -1: not looked at
@@ -50,7 +55,7 @@ TEST_F(Layout, ThePersonalTabFollowsTheWindowWidth) {
     EXPECT_EQ(De(w->SSTab1).Width, 5740);
     EXPECT_EQ(De(w->SSTab1).Height, 6810);
     EXPECT_EQ(De(w->Line1).Width, 5840);
-    for (QGroupBox* marco : w->findChildren<QGroupBox*>()) EXPECT_EQ(De(marco).Width, 5540);
+    for (QWidget* marco : Marcos(*w)) EXPECT_EQ(De(marco).Width, 5540);
     Comprueba({{w->TBDireccion, -1, 4240}, {w->TBNombre, -1, 1435}, {w->LApellido, 2485, -1},
                {w->TBApellido, 3235, 2345}, {w->TBCiudad, -1, 4240}, {w->TBZip, -1, 1435}, {w->LEstado, 2485, -1},
                {w->TBEstado, 3235, 2345}, {w->TBPais, -1, 2870}, {w->TBFechaNacimiento, -1, 1435},
@@ -66,7 +71,8 @@ TEST_F(Layout, ThePersonalTabFollowsTheWindowWidth) {
     EXPECT_EQ(De(w->SSTab1).Width, 8800);
     EXPECT_EQ(De(w->SSTab1).Height, 7050);
     EXPECT_EQ(De(w->Line1).Width, 8900);
-    for (QGroupBox* marco : w->findChildren<QGroupBox*>()) EXPECT_EQ(De(marco).Width, 8600);
+    for (QWidget* marco : Marcos(*w)) EXPECT_EQ(De(marco).Width, 8600);
+    EXPECT_EQ(De(w->AvisoFrec->Frame1).Width, 5730);  // the notice is not laid out with the window
     Comprueba({{w->TBDireccion, -1, 7300}, {w->TBNombre, -1, 2200}, {w->LApellido, 3250, -1},
                {w->TBApellido, 4000, 4640}, {w->TBPais, -1, 4400}, {w->TBFaxNr, 4000, 4640},
                {w->TBeMail, -1, 7000}, {w->BEMail, 8050, -1}, {w->BURL, 8050, -1}, {w->TBLatitud, -1, 1760},
@@ -103,12 +109,12 @@ TEST_F(Layout, TheQslGridKeepsItsDateColumnAndSharesTheRest) {
 TEST_F(Layout, TheLicenceTabTakesItsShares) {
     Pestanya(2);
     Tamanyo(5940, 8760);
-    Comprueba({{w->TBClase, -1, 861}, {w->LVanityCall, 1961, -1}, {w->TBEmision, -1, 1320},
-               {w->TBUltCambio, -1, 1320}, {w->LCaduca, 2420, -1}, {w->TBCaduca, 3420, 1320},
+    Comprueba({{w->TBClase, -1, 861}, {w->LVanityCall, 2161, -1}, {w->TBEmision, -1, 1320},
+               {w->TBUltCambio, -1, 1320}, {w->LCaduca, 2620, -1}, {w->TBCaduca, 3620, 1320},
                {w->TBIndicativoA, -1, 861}, {w->LClaseA, 1961, -1}, {w->TBClaseA, 2561, 861}});
     Tamanyo(9000, 9000);
-    Comprueba({{w->TBClase, -1, 1320}, {w->LVanityCall, 2420, -1}, {w->TBEmision, -1, 2024},
-               {w->LCaduca, 3124, -1}, {w->TBCaduca, 4124, 2024}, {w->LClaseA, 2420, -1}, {w->TBClaseA, 3020, 1320}});
+    Comprueba({{w->TBClase, -1, 1320}, {w->LVanityCall, 2620, -1}, {w->TBEmision, -1, 2024},
+               {w->LCaduca, 3324, -1}, {w->TBCaduca, 4324, 2024}, {w->LClaseA, 2420, -1}, {w->TBClaseA, 3020, 1320}});
 }
 
 TEST_F(Layout, TheBiographyTabKeepsThePicturesProportions) {
@@ -179,7 +185,7 @@ TEST_F(Layout, InATooSmallWindowWhatWouldBeNegativeKeepsItsSize) {
     EXPECT_EQ(De(w->TBApellido).Left, 2200);
     EXPECT_EQ(De(w->BEMail).Left, 1000 + anchoCorreo + 50);
     EXPECT_EQ(De(w->TBCondado).Width, 300);
-    for (QGroupBox* marco : w->findChildren<QGroupBox*>()) EXPECT_EQ(De(marco).Width, 1400);
+    for (QWidget* marco : Marcos(*w)) EXPECT_EQ(De(marco).Width, 1400);
     // The grid's height comes from the tab control's kept height.
     Pestanya(1);
     EXPECT_EQ(De(w->GridManager).Height, 6810 - 1250);
