@@ -72,7 +72,8 @@ void MensajeLibreriaNoCargada() {
 void MensajeFalloBusqueda(int numero, const QString& descripcion) {
     const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " / " + descripcion;
     modulo::TraceCallbook("BuscaIndicativo: " + texto);
-    Critico(texto);
+    // A fixed title: the language texts may be what failed.
+    prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, "Warning !");
 }
 
 bool CompruebaFormatoCB(const QString& ruta) {

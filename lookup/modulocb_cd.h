@@ -1,7 +1,7 @@
 // The callbook module's messages for the CD libraries. CompruebaFormatoCB itself is
 // declared with the module's state (modulocb.h).
 //
-// Every message here is one modal box with the critical icon, an OK button and the
+// Every message here (but MensajeFalloBusqueda's) is one modal box with the critical icon, an OK button and the
 // language text of "Atencion" as its title; the caller goes on once it is closed.
 #pragma once
 
@@ -25,8 +25,8 @@ QString ClaveErrorBuck(qint16 codigo);
 // library-error text with the loader's reason, which names the library, and a line in
 // the callbook trace. The lookup then ends as usual.
 void MensajeLibreriaNoCargada();
-// Any other failure raised while a source was asked: its number and description, and a
-// trace line.
+// Any other failure raised while a source was asked: its number and description under
+// the fixed title "Warning !", and a trace line.
 void MensajeFalloBusqueda(int numero, const QString& descripcion);
 
 }  // namespace modulocb
