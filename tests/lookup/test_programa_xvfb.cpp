@@ -24,7 +24,18 @@ protected:
         }
         VentanaTest::TearDown();
     }
+    // A title of its own, from the user's language table: other tests on the same X
+    // server never take this program's window for theirs, nor the other way round.
+    QString titulo;
+    void TituloPropio() {
+        titulo = QStringLiteral("Bralto %1 %2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = 4");
+        Sql("idioma.mdb", "UPDATE Language SET Texto = ? WHERE Nombre = 'BRTWPrincipal'", {titulo});
+    }
     void Inicia(const QStringList& entorno = {}) {
+        TituloPropio();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("DORUNA_DIR", prog);
         e.insert("QT_QPA_PLATFORM", "xcb");
@@ -44,7 +55,7 @@ TEST_F(ProgramaXvfb, ClosingTheRunningProgramStoresItsPlaceAndEnds) {
     std::optional<windows::Ventana> ventana;
     ASSERT_TRUE(EsperaHasta(
         [&] {
-            ventana = windows::FindWindow("Bralto");
+            ventana = windows::FindWindow(titulo);
             return ventana && windows::IsWindowVisible(*ventana);
         },
         10000))
