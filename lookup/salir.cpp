@@ -3,6 +3,7 @@
 #include "lookup/wprincipal.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
+#include "shared/ignorando.h"
 
 #include <cstdlib>
 
@@ -13,17 +14,9 @@ GanchoSalir& Gancho() {
     return gancho;
 }
 
-template <typename F>
-void Ignorando(F&& f) {
-    try {
-        f();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (...) {
-    }
-}
-
 }  // namespace
+
+using modulo::Ignorando;
 
 void PonGanchoSalir(GanchoSalir gancho) { Gancho() = std::move(gancho); }
 

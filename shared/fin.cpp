@@ -1,6 +1,7 @@
 // The program's own end after a failure, and the ways it closes other windows: its own
 // dialogs, a running Pexwin.
 #include "shared/modulo.h"
+#include "shared/ignorando.h"
 
 #include "platform/prompt.h"
 #include "platform/windows.h"
@@ -18,18 +19,6 @@ namespace {
 GanchoFin& Gancho() {
     static GanchoFin gancho;
     return gancho;
-}
-
-// Runs one step whose failure is skipped. A prompt a test did not script still fails
-// the test instead of being taken for a failing step.
-template <class F>
-void Ignorando(F&& paso) {
-    try {
-        paso();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (...) {
-    }
 }
 
 bool ExisteVentana(const QString& titulo) { return windows::FindWindow(titulo).has_value(); }
