@@ -73,6 +73,13 @@ QLabel* Via(QWidget* padre, const char* nombre, const twips::Medidas& m) {
 
 WPrincipal* VentanaPrincipal() { return gVentana; }
 
+QString WPrincipal::TextoCaja(const QWidget* caja) {
+    if (const auto* linea = qobject_cast<const QLineEdit*>(caja)) return linea->text();
+    if (const auto* varias = qobject_cast<const QPlainTextEdit*>(caja))
+        return varias->toPlainText().replace('\n', QStringLiteral("\r\n"));
+    return {};
+}
+
 // The icons are compiled into this static library; without this call the linker would
 // leave them out of the programs.
 static void CargaRecursos() { Q_INIT_RESOURCE(resources); }

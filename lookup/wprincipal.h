@@ -65,6 +65,10 @@ public:
     // Rows of the grid counted as the old grid counts them: the header row is row 0.
     int FilasGrid() const;
     QString TextoGrid(int fila, int columna) const;
+    // A text box's text as the old boxes held it: the lines of the multi-line address box
+    // end in CR LF, while the widget keeps "\n". Readers of the boxes (the DDE link, the
+    // envelope) take their text from here. Empty for a control that is not a text box.
+    static QString TextoCaja(const QWidget* caja);
 
     // ---- Handlers --------------------------------------------------------------------
     void CBAceptar_Click();

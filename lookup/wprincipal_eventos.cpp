@@ -264,7 +264,7 @@ void WPrincipal::TBIndicativo_Change() {
 }
 
 void WPrincipal::TBDireccion_Change() {
-    const bool hay = !TBDireccion->toPlainText().isEmpty();
+    const bool hay = !TextoCaja(TBDireccion).isEmpty();
     Imprimir->setEnabled(hay);
     Imprimir->menuAction()->setEnabled(hay);
     BotonToolbar("Sobres")->setEnabled(hay);

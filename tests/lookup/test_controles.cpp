@@ -172,6 +172,43 @@ TEST_F(Controles, TheSearchButtonEndsWithTheMarkerAndKeepsAnUnchangedResult) {
     }
 }
 
+TEST_F(Controles, EnterInAnyBoxPressesTheSearchButton) {
+    Abierta();
+    w->TBIndicativo->setText("EA3XYZ");
+    w->UltimoIndicativo = "EA3XYZ";  // looked up already: the results stay
+    w->TBDireccion->setPlainText("C/ Major 12\r\nBarcelona");
+    // The locked boxes too, the multi-line address among them, and the keypad's Enter.
+    for (QWidget* caja : std::initializer_list<QWidget*>{w->TBNombre, w->TBDireccion, w->TBeMail, w->TBFinBusqueda})
+        for (int tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(caja->objectName().toStdString() + (tecla == Qt::Key_Enter ? " Enter" : " Return"));
+            w->TBFinBusqueda->setText("");
+            Pulsa(caja, tecla);
+            EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+        }
+    EXPECT_EQ(w->TBDireccion->toPlainText(), "C/ Major 12\nBarcelona");  // Enter added no line
+}
+
+TEST_F(Controles, TheAddressReadsBackWithTheOldBoxesLineEnds) {
+    Arranca();
+    struct Caso { QString puesto, leido; };
+    const Caso casos[] = {
+        {"Linda M Okafor\r\n77 Quarry Rd\r\nLancaster, PA 17602", "Linda M Okafor\r\n77 Quarry Rd\r\nLancaster, PA 17602"},
+        {"Juan Perez\nMadrid", "Juan Perez\r\nMadrid"},
+        {"Juan Perez, Calle Mayor 1, Madrid", "Juan Perez, Calle Mayor 1, Madrid"},
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        w->TBDireccion->setPlainText(c.puesto);
+        EXPECT_EQ(WPrincipal::TextoCaja(w->TBDireccion), c.leido) << c.puesto.toStdString();
+        EXPECT_EQ(w->Imprimir->isEnabled(), !c.leido.isEmpty());
+    }
+    // A one-line box gives its text as it is; a control that is no box, nothing.
+    w->TBCiudad->setText("Madrid");
+    EXPECT_EQ(WPrincipal::TextoCaja(w->TBCiudad), "Madrid");
+    EXPECT_EQ(WPrincipal::TextoCaja(w->LCiudad), "");
+    EXPECT_EQ(WPrincipal::TextoCaja(nullptr), "");
+}
+
 TEST_F(Controles, BorrarEmptiesTheCallsignAndEndsWithTheMarker) {
     Abierta();
     w->TBIndicativo->setText("EA3XYZ");
