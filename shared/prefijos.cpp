@@ -82,11 +82,12 @@ int Puntua(QStringView k, QStringView q, bool plano) {
 
 // The second character a row's pattern needs in the callsign to score at all, or none
 // when it may score whatever that character is. A plain pattern names one callsign; one
-// of a single letter can only be a callsign of one character, seen here as a blank.
+// of a single letter can only be a callsign of one character, seen here as a blank. A
+// leading "*" ends the walk before the second character.
 std::optional<char16_t> SegundoNecesario(const FilaPaises& f) {
     const QString& q = f.Indicat;
     if (f.Plano) return q.size() >= 2 ? q[1].unicode() : u' ';
-    if (q.size() < 2) return std::nullopt;
+    if (q.size() < 2 || q[0] == QChar('*')) return std::nullopt;
     switch (q[1].unicode()) {
     case ' ': case '*': case '#': case '@': case '?': return std::nullopt;
     default: return q[1].unicode();

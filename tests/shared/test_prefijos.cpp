@@ -203,12 +203,15 @@ TEST_F(BuscaPrefijoPaisesTest, EachLetterIsReadOncePerRunAndOnlyWhenItHasRows) {
 TEST_F(BuscaPrefijoPaisesTest, AFirstLetterIsTakenLiterally) {
     Prefijo("%A*", "percent");
     Prefijo("EA*", "EA");
+    Prefijo("*X", "star");  // "*" ends the walk: the X after it asks nothing
     DatosPais d;
     BuscaPrefijoPaises("_A1", d, false);
     EXPECT_EQ(d.DXCC, "ErrorP_A1");
     EXPECT_EQ(BuscaLetraPaises("_"), 0);
     BuscaPrefijoPaises("%A1", d, false);
     EXPECT_EQ(d.DXCC, "percent");
+    BuscaPrefijoPaises("*A1", d, false);
+    EXPECT_EQ(d.DXCC, "star");
 }
 
 TEST_F(BuscaPrefijoPaisesTest, ManyRowsOfOneLetterStayChoosable) {
