@@ -20,7 +20,8 @@ static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace {
 
 // Longitudes positive to the west, zones of their own on some prefixes and callsigns,
-// entries that are no DXCC entity (marked "*"), callsigns with "/", a maritime mobile.
+// entries that are no DXCC entity (marked "*"), callsigns with "/", a maritime mobile,
+// a designator (CE9) that is another entity's prefix, a suffix country (VP8/G).
 const char* const Muestra =
     "EA,Spain,281,EU,14,37,40.32,3.43,-1.0,AM AN AO EA EB EC ED EE EF EG EH =EF8R(33)[36];\n"
     "EA8,Canary Islands,29,AF,33,36,28.32,15.85,0.0,AM8 AN8 EA8 =EA1AK/8 =ED8XYZ/MM;\n"
@@ -32,7 +33,11 @@ const char* const Muestra =
     "I,Italy,248,EU,15,28,42.82,-12.58,-1.0,I;\n"
     "*IT9,Sicily,248,EU,15,28,37.50,-14.00,-1.0,IT9 =IT9XYZ/LH;\n"
     "*IG9,African Italy,248,AF,33,37,35.67,-12.67,-1.0,IG9;\n"
-    "OE,Austria,206,EU,15,28,47.33,-13.33,-1.0,OE =4U1A;\n";
+    "OE,Austria,206,EU,15,28,47.33,-13.33,-1.0,OE =4U1A;\n"
+    "CE9,Antarctica,13,SA,13,74,-90.00,0.00,0.0,AY1Z[73] =KC4/W3ASA;\n"
+    "VP8,Falkland Islands,141,SA,13,16,-51.63,58.72,4.0,VP8;\n"
+    "VP8/g,South Georgia Island,235,SA,13,73,-54.48,37.08,2.0,VP0G =VP8CA;\n"
+    "VP8/h,South Shetland Islands,241,SA,13,73,-62.08,58.67,4.0,CE9 XR9 =EA1CYK/VP8;\n";
 
 const ctyconv::FilaPaises* Fila(const ctyconv::Conversion& c, const QString& indicat) {
     for (const auto& f : c.Paises)
@@ -117,7 +122,15 @@ TEST(CtyConv, PrefixesBecomePatternRowsWithTheirOwnZonesAndEastLongitudes) {
     }
     std::vector<QString> entidades;
     for (const auto& e : c.Entidades) entidades.push_back(e.Prefijo);
-    EXPECT_EQ(entidades, (std::vector<QString>{"EA", "EA8", "K", "3Y/b", "BS7", "I", "OE"}));
+    EXPECT_EQ(entidades, (std::vector<QString>{"EA", "EA8", "K", "3Y/b", "BS7", "I", "OE", "CE9", "VP8", "VP8/g",
+                                               "VP8/h"}));
+
+    // A suffix the resolver keeps with the whole callsign gets a pattern of its entity.
+    const auto* georgia = Fila(c, "VP8*/G");
+    ASSERT_TRUE(georgia);
+    EXPECT_EQ(georgia->DXCC, "VP8/g");
+    EXPECT_EQ(georgia->Codigo, 235);
+    EXPECT_EQ(georgia->ITU, "73");
 }
 
 TEST(CtyConv, WholeCallsignsBecomeExceptionsOrRedirectingRows) {
@@ -139,10 +152,11 @@ TEST(CtyConv, WholeCallsignsBecomeExceptionsOrRedirectingRows) {
     EXPECT_DOUBLE_EQ(Excepcion(c, "4U1A")->Lat, 47.33);
 
     // With "/": a row for that very callsign, redirected to the entity's shortest prefix
-    // of the same zones, or to the row named by the designator when it has no prefix.
+    // of the same zones, or to the row named by the designator when it has no prefix;
+    // never to a prefix whose target another entity's designator row would take (CE9/).
     struct Caso { const char* indicat; const char* equiv; } casos[] = {
         {"AH6ES/0", "K0/"}, {"W1AW/KH6", "K/"}, {"EA1AK/8", "EA8/"}, {"3Y/ZS6GCM", "3Y/b/"},
-        {"IT9XYZ/LH", "I/"}, {"BS7H/P", "BS7/"}};
+        {"IT9XYZ/LH", "I/"}, {"BS7H/P", "BS7/"}, {"KC4/W3ASA", "CE9/"}, {"EA1CYK/VP8", "XR9/"}};
     for (const Caso& caso : casos) {
         const auto* f = Fila(c, caso.indicat);
         ASSERT_TRUE(f) << caso.indicat;
@@ -200,6 +214,10 @@ TEST(CtyConv, TheConvertedSampleResolvesThroughBuscaPais) {
         {"EA8/DL1XYZ", "EA8", 29, "33", "36", "AF"},
         {"ED8XYZ/MM", "ErrorQ", 0, "", "", ""},
         {"KL7ZZ", "", 291, "5", "8", ""},         // continent AN: none
+        {"KC4/W3ASA", "CE9", 13, "13", "74", "SA"},
+        {"EA1CYK/VP8", "VP8/h", 241, "13", "73", "SA"},  // not to Antarctica's row CE9/
+        {"VP8XYZ/G", "VP8/g", 235, "13", "73", "SA"},    // the suffix country
+        {"VP8XYZ", "VP8", 141, "13", "16", "SA"},
     };
     for (const Caso& c : casos) {
         const modulo::DatosPais d = modulo::BuscaPais(c.indicativo);
@@ -232,6 +250,10 @@ TEST(CtyConvReal, WellKnownCallsignsOfEveryContinentResolve) {
         {"VP8/G3XYZ", "VP8", 141, "SA", "Falkland Islands"},
         {"3Y/ZS6GCM", "3Y/b", 24, "AF", "Bouvet"},      // a whole callsign of the file with "/"
         {"EA4URE/8", "EA8", 29, "AF", "Canary Islands"},
+        {"VP8XYZ/G", "VP8/g", 235, "SA", "South Georgia Island"},  // suffix countries
+        {"FR5XY/T", "FT/t", 276, "AF", "Tromelin Island"},
+        {"FO5XY/M", "FO/m", 509, "OC", "Marquesas Islands"},
+        {"EA1CYK/VP8", "VP8/h", 241, "SA", "South Shetland Islands"},
         {"DL1XYZ/MM", "ErrorQ", 0, "", ""},
         {"G4XYZ/AM", "ErrorQ", 0, "", ""},
     };

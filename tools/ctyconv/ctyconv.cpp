@@ -173,6 +173,19 @@ bool EsMovilMaritimo(const QString& indicativo) {
 struct Bloque {
     const Entrada* entidad = nullptr;
     std::vector<const Entrada*> entradas;  // the entity first, then the folded ones
+    // Filled by the first pass of the conversion.
+    std::optional<FilaPaises> filaDesignador;
+    std::vector<FilaPaises> propias, conDatos, sufijos;
+    bool destinoGeneral = false;
+};
+
+// The resolver keeps the whole callsign as the deciding part for these suffixes (its
+// suffix countries): only a pattern with the suffix gives them the entity it names.
+const struct { const char* patron; const char* designador; } SufijosPais[] = {
+    {"FR*/G", "FT/g"}, {"FR*/J", "FT/j"}, {"FR*/E", "FT/j"}, {"FR*/T", "FT/t"},
+    {"FK*/C", "FK/c"}, {"FO*/A", "FO/a"}, {"FO*/M", "FO/m"}, {"GM*/S", "GM/s"},
+    {"JD1*/O", "JD/o"}, {"JW*/B", "JW/b"}, {"SV*/A", "SV/a"}, {"VP8*/G", "VP8/g"},
+    {"VP8*/S", "VP8/s"}, {"ZK1*/N", "E5/n"},
 };
 
 }  // namespace
@@ -195,7 +208,10 @@ Conversion ConvierteCty(const QString& texto, const QString& origen) {
         if (porNumero.contains(e.numero))
             throw Error(QStringLiteral("%1, line %2: entity %3 appears twice").arg(origen).arg(e.linea).arg(e.numero));
         porNumero.insert(e.numero, bloques.size());
-        bloques.push_back({&e, {&e}});
+        Bloque b;
+        b.entidad = &e;
+        b.entradas = {&e};
+        bloques.push_back(std::move(b));
     }
     for (const Entrada& e : entradas) {
         if (!e.soloWae) continue;
@@ -205,16 +221,16 @@ Conversion ConvierteCty(const QString& texto, const QString& origen) {
         bloques[*it].entradas.push_back(&e);
     }
 
-    Conversion c;
-    QSet<QString> patrones, llamadas;
-    for (const Bloque& b : bloques) {
+    // First pass: the prefix rows and the rows named by a designator of every entity,
+    // so that the redirections below know every row a target could meet.
+    QSet<QString> patrones;
+    QHash<QString, int> filasDesignador;  // "BS7/" and the like: the entity they belong to
+    for (Bloque& b : bloques) {
         const Entrada& ent = *b.entidad;
         const QString& designador = ent.designador;
-        c.Entidades.push_back({ent.numero, designador, ent.nombre});
 
-        // Prefix rows: the entity's own values first, so the first row of an entity
-        // code always carries the entity's zones and continent.
-        std::vector<FilaPaises> propias, conDatos;
+        // The entity's own values first, so the first row of an entity code always
+        // carries the entity's zones and continent.
         for (const Entrada* e : b.entradas)
             for (const Token& t : e->tokens) {
                 if (t.exacto) continue;
@@ -222,29 +238,49 @@ Conversion ConvierteCty(const QString& texto, const QString& origen) {
                 f.Indicat = t.texto + '*';
                 if (patrones.contains(f.Indicat)) continue;
                 patrones.insert(f.Indicat);
-                (e == &ent && !TieneDatosPropios(t) ? propias : conDatos).push_back(std::move(f));
+                (e == &ent && !TieneDatosPropios(t) ? b.propias : b.conDatos).push_back(std::move(f));
             }
 
         // Without a prefix row of its own designator, the entity gets a row named by the
         // designator alone: the target of its equivalences and its first row.
-        const FilaPaises general = FilaDe(ent, Token(), designador, ent.nombre);
-        bool destinoGeneral = std::any_of(propias.begin(), propias.end(),
-                                          [&](const FilaPaises& f) { return f.Indicat == designador + '*'; });
+        b.destinoGeneral = std::any_of(b.propias.begin(), b.propias.end(),
+                                       [&](const FilaPaises& f) { return f.Indicat == designador + '*'; });
         // A designator of letters and digits alone would be a plain pattern, which names one
         // whole callsign: the "/" makes it a prefix that no redirection target misses.
         const QString propio = EsAlfanumerico(designador) ? designador + '/' : designador;
-        if (!destinoGeneral && !patrones.contains(propio)) {
-            FilaPaises f = general;
+        if (!b.destinoGeneral && !patrones.contains(propio)) {
+            FilaPaises f = FilaDe(ent, Token(), designador, ent.nombre);
             f.Indicat = propio;
             patrones.insert(propio);
-            c.Paises.push_back(std::move(f));
-            destinoGeneral = true;
+            filasDesignador.insert(propio, ent.numero);
+            b.filaDesignador = std::move(f);
+            b.destinoGeneral = true;
         }
-        for (auto* grupo : {&propias, &conDatos})
-            for (FilaPaises& f : *grupo) c.Paises.push_back(f);
+
+        for (const auto& s : SufijosPais)
+            for (const Entrada* e : b.entradas) {
+                if (e->designador != QLatin1String(s.designador) || patrones.contains(QLatin1String(s.patron))) continue;
+                FilaPaises f = FilaDe(*e, Token(), designador, ent.nombre);
+                f.Indicat = QLatin1String(s.patron);
+                patrones.insert(f.Indicat);
+                b.sufijos.push_back(std::move(f));
+            }
+    }
+
+    Conversion c;
+    QSet<QString> llamadas;
+    for (const Bloque& b : bloques) {
+        const Entrada& ent = *b.entidad;
+        const QString& designador = ent.designador;
+        c.Entidades.push_back({ent.numero, designador, ent.nombre});
+
+        if (b.filaDesignador) c.Paises.push_back(*b.filaDesignador);
+        for (const auto* grupo : {&b.propias, &b.conDatos, &b.sufijos})
+            for (const FilaPaises& f : *grupo) c.Paises.push_back(f);
 
         // Whole callsigns: without "/" into Exceptions; with "/" as a row for exactly
         // that callsign that redirects to a prefix of the entity with the same zones.
+        const FilaPaises general = FilaDe(ent, Token(), designador, ent.nombre);
         for (const Entrada* e : b.entradas)
             for (const Token& t : e->tokens) {
                 if (!t.exacto) continue;
@@ -257,14 +293,20 @@ Conversion ConvierteCty(const QString& texto, const QString& origen) {
                 }
                 if (EsMovilMaritimo(t.texto) || patrones.contains(t.texto)) continue;
                 // The designator itself when it has these zones, unless a shorter prefix does.
-                QString destino = destinoGeneral ? designador : QString();
-                int largo = destinoGeneral && MismasZonas(general, f) ? static_cast<int>(designador.size()) : INT_MAX;
-                for (const auto* grupo : {&propias, &conDatos})
-                    for (const FilaPaises& p : *grupo)
-                        if (MismasZonas(p, f) && p.Indicat.size() - 1 < largo) {
-                            destino = p.Indicat.chopped(1);
+                QString destino = b.destinoGeneral ? designador : QString();
+                int largo = b.destinoGeneral && MismasZonas(general, f) ? static_cast<int>(designador.size()) : INT_MAX;
+                for (const auto* grupo : {&b.propias, &b.conDatos})
+                    for (const FilaPaises& p : *grupo) {
+                        const QString prefijo = p.Indicat.chopped(1);
+                        // "CE9/" may be the row named by another entity's designator, which
+                        // outscores this entity's "CE9*" there.
+                        const auto otra = filasDesignador.constFind(prefijo + '/');
+                        if (otra != filasDesignador.constEnd() && *otra != ent.numero) continue;
+                        if (MismasZonas(p, f) && prefijo.size() < largo) {
+                            destino = prefijo;
                             largo = static_cast<int>(destino.size());
                         }
+                    }
                 if (destino.isEmpty()) continue;  // nothing of this entity to point at
                 // The target ends in "/", which no deciding part of a callsign does: a target
                 // equal to it would read as a rewrite into itself.
