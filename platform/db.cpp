@@ -805,7 +805,9 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     DBEngine::Instance();
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
-    if (path.isEmpty() || ::stat(native.constData(), &info) != 0) {
+    // An empty path never reaches stat(), so errno says nothing about it.
+    if (path.isEmpty()) throw DaoError(ErrFileNotFound, "Could not find file ''.");
+    if (::stat(native.constData(), &info) != 0) {
         if (errno == EACCES) throw DaoError(exclusive ? ErrPermissionDenied : ErrCannotOpenFile, "Permission denied: '" + path + "'.");
         throw DaoError(ErrFileNotFound, "Could not find file '" + path + "'.");
     }

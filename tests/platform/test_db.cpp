@@ -3,6 +3,7 @@
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace dao;
@@ -220,6 +221,8 @@ TEST(DbOpen, ErrorNumbersComeFromRealConditions) {
     TempDir dir;
     Workspace ws = NewWorkspace();
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.file("missing.mdb")); }), ErrFileNotFound);
+    errno = EACCES;  // left over from an unrelated call
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(""); }), ErrFileNotFound);
 
     const QString readOnly = MakeDb(dir, "ro.mdb");
     ::chmod(QFile::encodeName(readOnly).constData(), 0444);
