@@ -52,7 +52,7 @@ void Abrir(const Clase& c, bool exclusivo) {
     bool abierta = false;
     while (!abierta) {
         bool reintentar = false;
-        if (!QFileInfo::exists(ruta)) {
+        if (!QFileInfo(ruta).isFile()) {  // a folder of that name is no file either
             prompt::MsgBox("File " + ruta + " does not exist." + CRLF + c.segundaLinea, prompt::OKOnly,
                            prompt::Critical, Aviso);
             Trace("File " + ruta + " does not exist.");

@@ -96,6 +96,19 @@ TEST_F(AbrirBases, AMissingFileIsToldAndTheChosenOneIsWrittenBack) {
     EXPECT_EQ(QDir::currentPath(), dir.path());  // back in the program folder
 }
 
+TEST_F(AbrirBases, AFolderAtThePathIsNoFileAndIsToldAsMissing) {
+    QDir(dir.path()).mkdir("config.mdb");
+    const QString otra = BaseConfig("otra.mdb");
+    Ini("[STARTUP]\r\nLastOpenConfig=config.mdb\r\n");
+    PromptScript script;
+    script.Answer(prompt::OK).ChooseFile(otra);
+    modulo::AbrirConfig(false);
+    ASSERT_EQ(script.Prompts().size(), 2u);
+    EXPECT_EQ(script.Prompts()[0].message.text,
+              "File " + dir.path() + "/config.mdb does not exist.\r\nPlease select a valid configuration file.");
+    EXPECT_EQ(modulo::Estado().dbConfig.Name(), otra);
+}
+
 TEST_F(AbrirBases, AFallbackPathThatOpensIsNotWrittenToTheIni) {
     BaseConfig();
     PromptScript script;
