@@ -297,15 +297,14 @@ Conversion ConvierteCty(const QString& texto, const QString& origen) {
                 int largo = b.destinoGeneral && MismasZonas(general, f) ? static_cast<int>(designador.size()) : INT_MAX;
                 for (const auto* grupo : {&b.propias, &b.conDatos})
                     for (const FilaPaises& p : *grupo) {
+                        if (p.Indicat.size() - 1 >= largo || !MismasZonas(p, f)) continue;
                         const QString prefijo = p.Indicat.chopped(1);
                         // "CE9/" may be the row named by another entity's designator, which
                         // outscores this entity's "CE9*" there.
                         const auto otra = filasDesignador.constFind(prefijo + '/');
                         if (otra != filasDesignador.constEnd() && *otra != ent.numero) continue;
-                        if (MismasZonas(p, f) && prefijo.size() < largo) {
-                            destino = prefijo;
-                            largo = static_cast<int>(destino.size());
-                        }
+                        destino = prefijo;
+                        largo = static_cast<int>(destino.size());
                     }
                 if (destino.isEmpty()) continue;  // nothing of this entity to point at
                 // The target ends in "/", which no deciding part of a callsign does: a target
