@@ -319,7 +319,6 @@ struct DatabaseState {
 struct RecordsetState {
     std::shared_ptr<DatabaseState> db;
     QString sql;        // as prepared (with the row id in front when updatable)
-    QString userSql;    // as given
     QVariantList params;
     sqlite3_stmt* st = nullptr;
     bool done = false;
@@ -690,7 +689,6 @@ Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params
     auto& d = Open(s_);
     auto rs = std::make_unique<detail::RecordsetState>();
     rs->db = s_;
-    rs->userSql = sql;
     rs->params = params;
 
     // What a query text is (its columns, whether it can be written back) is worked out once.

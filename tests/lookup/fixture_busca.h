@@ -62,10 +62,10 @@ protected:
         Pulsa();
     }
 
-    // A result box's text by its name.
+    // A result box's text by its name, as the logging program reads it.
     QString Caja(const QString& nombre) const {
-        if (auto* l = w->findChild<QLineEdit*>(nombre)) return l->text();
-        if (auto* p = w->findChild<QPlainTextEdit*>(nombre)) return p->toPlainText();
+        if (const QWidget* caja = w->findChild<QLineEdit*>(nombre)) return WPrincipal::TextoCaja(caja);
+        if (const QWidget* caja = w->findChild<QPlainTextEdit*>(nombre)) return WPrincipal::TextoCaja(caja);
         ADD_FAILURE() << "no box " << nombre.toStdString();
         return {};
     }
@@ -93,6 +93,22 @@ protected:
             durante.indicativoOculto = w->TBIndicativo->isHidden();
             return QString("OK");
         });
+    }
+
+    // A new lookup of the same callsign against another callbook folder shows one
+    // critical message with this text while the busy label is up.
+    void EsperaMensajeDeEstado(const QString& drive, const QString& texto) {
+        modulocb::Estado().DriveCD = drive;
+        const size_t antes = script->Prompts().size();
+        durante = {};
+        Repite();
+        ASSERT_EQ(script->Prompts().size(), antes + 1) << drive.toStdString();
+        const prompt::Message& m = script->Prompts()[antes].message;
+        EXPECT_EQ(m.text, texto);
+        EXPECT_EQ(m.icon, prompt::Critical);
+        EXPECT_EQ(m.buttons, prompt::OKOnly);
+        EXPECT_EQ(m.title, "Attention");
+        EXPECT_TRUE(durante.buscando && durante.indicativoOculto) << "the busy label shows while the lookup runs";
     }
 
     // Overwrites bytes of a file in place.

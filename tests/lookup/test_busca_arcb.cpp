@@ -177,17 +177,7 @@ TEST_F(BuscaArcb, ALibraryStatusIsShownAndTheBoxesKeepWhatTheyHeld) {
     Busca("EA4XYZ");
     AceptaMensajes();
     for (const auto& c : casos) {
-        modulocb::Estado().DriveCD = c.drive;
-        const size_t antes = script->Prompts().size();
-        durante = {};
-        Repite();
-        ASSERT_EQ(script->Prompts().size(), antes + 1) << c.drive.toStdString();
-        const prompt::Message& m = Mensaje(antes);
-        EXPECT_EQ(m.text, c.mensaje);
-        EXPECT_EQ(m.icon, prompt::Critical);
-        EXPECT_EQ(m.buttons, prompt::OKOnly);
-        EXPECT_EQ(m.title, "Attention");
-        EXPECT_TRUE(durante.buscando && durante.indicativoOculto) << "the busy label shows while the lookup runs";
+        EsperaMensajeDeEstado(c.drive, c.mensaje);
         EXPECT_EQ(Caja("TBApellido"), "PEREZ");
         EXPECT_EQ(Caja("TBLocator"), modulo::LocatorDeCoordenadas(40.5, -3.2));
     }

@@ -182,15 +182,7 @@ TEST_F(BuscaBuck, AnErrorResultIsShownAndTheBoxesKeepWhatTheyHeld) {
     Busca("K9ABC");
     AceptaMensajes();
     for (const auto& c : casos) {
-        modulocb::Estado().DriveCD = c.drive;
-        const size_t antes = script->Prompts().size();
-        durante = {};
-        Repite();
-        ASSERT_EQ(script->Prompts().size(), antes + 1);
-        EXPECT_EQ(Mensaje(antes).text, c.mensaje);
-        EXPECT_EQ(Mensaje(antes).icon, prompt::Critical);
-        EXPECT_EQ(Mensaje(antes).title, "Attention");
-        EXPECT_TRUE(durante.buscando && durante.indicativoOculto);
+        EsperaMensajeDeEstado(c.drive, c.mensaje);
         EXPECT_EQ(Caja("TBApellido"), "SMITH A JR");
         EXPECT_EQ(Caja("TBManager1"), "W9MGR");
     }

@@ -71,8 +71,7 @@ TEST_F(BuscaQrz, EachFieldOfTheRecordGoesToItsBox) {
         {"TBManager1", ""},
         {"TBManager2", ""},
     });
-    // The box is a plain-text editor, which keeps its lines apart with a line feed.
-    EXPECT_EQ(Caja("TBDireccion"), "Linda M Okafor\n77 Quarry Rd\nLancaster, PA 17602");
+    EXPECT_EQ(Caja("TBDireccion"), "Linda M Okafor\r\n77 Quarry Rd\r\nLancaster, PA 17602");
     EXPECT_TRUE(w->LVanityCall->isHidden());
     EXPECT_EQ(w->FilasGrid(), 1);
     EXPECT_TRUE(w->BEMail->isEnabled());
