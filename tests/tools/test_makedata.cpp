@@ -346,7 +346,7 @@ TEST_F(MakeData, TheQueriesOfThePollAndTheLookupsUseAnIndex) {
         {"vhf.mdb", "SELECT Locator, \"UpDate\" FROM vhf WHERE Call = ? LIMIT 1", "vhfCall", {"EA4ABC"}},
         {"log.mdb",
          "SELECT Locator FROM log WHERE Estacion = ? AND Locator IS NOT NULL AND Locator <> '' "
-         "ORDER BY FechaHora DESC LIMIT 1", "log", {"EA4ABC"}},
+         "ORDER BY FechaHora DESC LIMIT 1", "logEstacion", {"EA4ABC"}},
         {"log.mdb", "SELECT * FROM EntidadesDxcc WHERE Banda = ? AND DXCC = ? AND TipoPropa = ? AND Modo = ?",
          "EntidadesDxccClave", {"20m", "230", "T", "CW"}},
         {"direcc.mdb", "SELECT * FROM direcc WHERE Indicativo = ?", "direccIndicativo", {"DL1ABC"}},
