@@ -34,6 +34,7 @@ class QTableWidget;
 class QTextBrowser;
 class QTimer;
 class QToolBar;
+class EnlaceDDE;
 class WAvisoFrec;
 
 class WPrincipal : public QMainWindow {
@@ -83,6 +84,9 @@ public:
     void GridManager_DblClick();
     void SSTab1_Click();
     void TimerWebBrowser_Timer();
+    // The command link (enlace_dde.cpp). Cancel is -1 on entry; 0 accepts the command.
+    void LinkExecute(const QString& CmdStr, int& Cancel);
+    void Timer1_Timer();
 
     void TBIndicativo_Change();
     void TBDireccion_Change();
@@ -113,6 +117,9 @@ public:
     QString UltimoIndicativo;
     // True while BuscaIndicativo asks a source.
     bool BuscandoAhora = false;
+    QString UltimoComandoDDE;
+    EnlaceDDE* Enlace = nullptr;  // the command link while one serves this window
+    int BusquedasEnCurso = 0;
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;
