@@ -73,6 +73,7 @@ struct Printer::Impl {
     // Test seams.
     int papelRechazado = 0;
     bool sinImpresoraSistema = false;
+    int enviados = 0;
 
     // The document under way.
     std::unique_ptr<QPrinter> qp;
@@ -310,6 +311,7 @@ void Printer::EndDoc() {
     const bool bien = d->pintor.end() && d->qp->printerState() != QPrinter::Error;
     d->Termina();
     if (!bien) throw Error(ErrPrinter, QStringLiteral("The printer could not finish the document"));
+    ++d->enviados;
 }
 
 void Printer::KillDoc() {
@@ -322,6 +324,7 @@ void Printer::KillDoc() {
 }
 
 bool Printer::DocumentOpen() const { return d->qp != nullptr; }
+int Printer::JobsSent() const { return d->enviados; }
 
 void Printer::RefusePaperSize(int code) { d->papelRechazado = code; }
 void Printer::HideSystemPrinter(bool hidden) { d->sinImpresoraSistema = hidden; }

@@ -96,6 +96,8 @@ public:
     void EndDoc();
     void KillDoc();
     bool DocumentOpen() const;
+    // Documents sent to the printer so far.
+    int JobsSent() const;
 
     // Tests: the printer refuses this paper size (0: refuses none); and the system has
     // no default printer whatever CUPS says.

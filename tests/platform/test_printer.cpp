@@ -4,8 +4,6 @@
 #include "tests/support/testsupport.h"
 
 #include <QFileInfo>
-#include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using testsupport::LeePdf;
@@ -26,6 +24,9 @@ protected:
         qunsetenv("BRALTO_PRINT_PDF");
     }
     static printer::Printer& P() { return printer::ThePrinter(); }
+    QColor ColorDelTexto() const {
+        return testsupport::ColorMasOscuro(testsupport::PaginaComoImagen(pdf), 0, 0, 20000, 20000);
+    }
     static void Fuente(double puntos) {
         P().SetFontName("DejaVu Sans");
         P().SetFontSize(puntos);
@@ -191,32 +192,19 @@ TEST_F(Impresora, NoPrinterAnywhereIsErrorNoPrinterAndAFileThatCannotBeWrittenIs
     EXPECT_FALSE(P().DocumentOpen());
 }
 
-// The colour of the text's pixels on the page drawn at 72 dpi.
-QColor ColorDelTexto(const QString& pdf, const QString& png) {
-    QProcess::execute("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, png.chopped(4)});
-    const QImage imagen(png);
-    QColor masOscuro = Qt::white;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) {
-            const QColor c = imagen.pixelColor(x, y);
-            if (c.lightness() < masOscuro.lightness()) masOscuro = c;
-        }
-    return masOscuro;
-}
-
 TEST_F(Impresora, TheTextColourIsAWindowsRgbValueAndMonochromePrintsItGrey) {
     Fuente(40);
     P().SetTextColor(0x0000C0);  // red in the low byte
     P().Print("MMMM");
     P().EndDoc();
-    const QColor enColor = ColorDelTexto(pdf, dir.file("color.png"));
+    const QColor enColor = ColorDelTexto();
     EXPECT_GT(enColor.red(), 150);
     EXPECT_LT(enColor.blue(), 60);
 
     P().SetColorMode(printer::vbPRCMMonochrome);
     P().Print("MMMM");
     P().EndDoc();
-    const QColor gris = ColorDelTexto(pdf, dir.file("gris.png"));
+    const QColor gris = ColorDelTexto();
     EXPECT_EQ(gris.red(), gris.green());
     EXPECT_EQ(gris.green(), gris.blue());
 }

@@ -55,6 +55,12 @@ LineaPdf PaginaPdf::Linea(const QString& comienzo) const {
     return {};
 }
 
+PalabraPdf PaginaPdf::Palabra(const QString& texto) const {
+    for (const PalabraPdf& p : palabras)
+        if (p.texto == texto) return p;
+    return {};
+}
+
 QStringList PaginaPdf::Textos() const {
     QStringList t;
     for (const LineaPdf& l : Lineas()) t << l.texto;
@@ -95,6 +101,25 @@ Pdf LeePdf(const QString& fichero) {
                                                 w.captured(4).toDouble() * 20});
     }
     return pdf;
+}
+
+QImage PaginaComoImagen(const QString& fichero, int pagina) {
+    const QString raiz = fichero + ".pagina" + QString::number(pagina);
+    QProcess p;
+    p.start("pdftoppm", {"-r", "72", "-png", "-singlefile", "-f", QString::number(pagina), "-l",
+                         QString::number(pagina), fichero, raiz});
+    if (!p.waitForFinished(30000)) return {};
+    return QImage(raiz + ".png");
+}
+
+QColor ColorMasOscuro(const QImage& imagen, double x, double y, double derecha, double abajo) {
+    QColor masOscuro = Qt::white;
+    for (int py = int(y / 20); py <= int(abajo / 20) && py < imagen.height(); ++py)
+        for (int px = int(x / 20); px <= int(derecha / 20) && px < imagen.width(); ++px) {
+            const QColor c = imagen.pixelColor(px, py);
+            if (c.lightness() < masOscuro.lightness()) masOscuro = c;
+        }
+    return masOscuro;
 }
 
 }  // namespace testsupport

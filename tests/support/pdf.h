@@ -2,6 +2,8 @@
 // twips from the top left corner of each page (1 point = 20 twips).
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,8 @@ struct PaginaPdf {
     // The first line whose text begins with this; a line of texto "" when none does.
     LineaPdf Linea(const QString& comienzo) const;
     QStringList Textos() const;  // the lines' texts, top to bottom
+    // The first word of this text; a word of texto "" when there is none.
+    PalabraPdf Palabra(const QString& texto) const;
 };
 
 struct Pdf {
@@ -36,5 +40,10 @@ struct Pdf {
 };
 
 Pdf LeePdf(const QString& fichero);
+
+// A page (from 1) drawn by pdftoppm at 72 dpi: one pixel a point, 20 twips.
+QImage PaginaComoImagen(const QString& fichero, int pagina = 1);
+// The darkest colour inside a box of twips on such a picture; white when it is empty.
+QColor ColorMasOscuro(const QImage& imagen, double x, double y, double derecha, double abajo);
 
 }  // namespace testsupport
