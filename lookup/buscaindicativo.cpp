@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 void WPrincipal::BuscaIndicativo() {
     const QString texto = TBIndicativo->text();
@@ -23,6 +24,7 @@ void WPrincipal::BuscaIndicativo() {
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
+        const QScopedValueRollback<bool> buscando(BuscandoAhora, true);
         try {
             if (cb.CB == "arcb") {
                 cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));

@@ -111,7 +111,11 @@ public:
     QAction* BotonToolbar(const QString& clave) const;
 
     // ---- Form state --------------------------------------------------------------------
+    // The text of the last lookup; forgotten whenever a change of the callsign box empties
+    // the results (except the lookup's own change to the base callsign).
     QString UltimoIndicativo;
+    // True while BuscaIndicativo asks a source.
+    bool BuscandoAhora = false;
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;
@@ -123,6 +127,9 @@ public:
     int HelpContextID = 0;
     // Set when SalirPrograma has run while a test hook kept the process alive.
     bool ProgramaTerminado = false;
+    // Set when the window is first shown: a window that never showed (a start-up that
+    // failed) has no place of its own to store.
+    bool SeHaMostrado = false;
     bool WebBioSilencioso = false;
 
     WAvisoFrec* AvisoFrec;
@@ -185,6 +192,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -328,6 +329,11 @@ void WPrincipal::AvisoSalir() {
         AvisoFrec->CampoConfig = "SacarAvCallb";
         AvisoFrec->Muestra();
     }
+}
+
+void WPrincipal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    SeHaMostrado = true;
 }
 
 void WPrincipal::closeEvent(QCloseEvent* event) {
