@@ -1,6 +1,7 @@
 // The one lookup of the main window: guard, busy display, dispatch on the callbook kind,
 // and the end marker the logging program waits for.
 #include "lookup/cd_fuentes.h"
+#include "lookup/enlace_dde.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
 #include "lookup/wprincipal.h"
@@ -14,6 +15,7 @@
 #include <QScopedValueRollback>
 
 void WPrincipal::BuscaIndicativo() {
+    const EnlaceDDE::BusquedaEnCurso enCurso(*this);
     const QString texto = TBIndicativo->text();
     const bool toca = cd::SinBlancos(texto).size() > 2 && !modulo::EsTextoLetras(texto) && texto != UltimoIndicativo;
     if (toca) {

@@ -33,6 +33,7 @@ class QTableWidget;
 class QTextBrowser;
 class QTimer;
 class QToolBar;
+class EnlaceDDE;
 class WAvisoFrec;
 
 // The transfer control's proxy settings; the on-line requests take them from here.
@@ -86,6 +87,9 @@ public:
     void GridManager_DblClick();
     void SSTab1_Click();
     void TimerWebBrowser_Timer();
+    // The command link (enlace_dde.cpp). Cancel is -1 on entry; 0 accepts the command.
+    void LinkExecute(const QString& CmdStr, int& Cancel);
+    void Timer1_Timer();
 
     void TBIndicativo_Change();
     void TBDireccion_Change();
@@ -116,6 +120,9 @@ public:
     QString UltimoIndicativo;
     // True while BuscaIndicativo asks a source.
     bool BuscandoAhora = false;
+    QString UltimoComandoDDE;
+    EnlaceDDE* Enlace = nullptr;  // the command link while one serves this window
+    int BusquedasEnCurso = 0;
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;

@@ -101,6 +101,7 @@ void WPrincipal::ConectaEventos() {
     enlaza(GridManager, &QTableWidget::cellDoubleClicked, &WPrincipal::GridManager_DblClick);
     enlaza(SSTab1, &QTabWidget::currentChanged, &WPrincipal::SSTab1_Click);
     enlaza(TimerWebBrowser, &QTimer::timeout, &WPrincipal::TimerWebBrowser_Timer);
+    enlaza(Timer1, &QTimer::timeout, &WPrincipal::Timer1_Timer);
 }
 
 // ---- Results ----------------------------------------------------------------------------
