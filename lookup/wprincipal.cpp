@@ -2,6 +2,7 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/wavisofrec.h"
+#include "platform/navegador.h"
 #include "platform/twips.h"
 #include "shared/modulo.h"
 
@@ -361,7 +362,6 @@ void WPrincipal::CreaControles() {
     Imagen->setScaledContents(true);
     Picture1 = Control<QLabel>(t3, "Picture1", {100, 100, 3780, 2790});
     Picture1->hide();
-    WebBio = Control<QTextBrowser>(t3, "WebBio", {100, 2700, 4095, 2580});
-    WebBio->setOpenLinks(false);
-    WebBio->setOpenExternalLinks(false);
+    // Shows the biography page and loads nothing it names.
+    WebBio = Control<navegador::Navegador>(t3, "WebBio", {100, 2700, 4095, 2580});
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/db.h"
+#include "platform/inet.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -36,13 +37,6 @@ class QToolBar;
 class EnlaceDDE;
 class WAvisoFrec;
 
-// The transfer control's proxy settings; the on-line requests take them from here.
-struct ControlInet {
-    enum { icUseDefault = 0, icDirect = 1, icNamedProxy = 2 };
-    int AccessType = icUseDefault;
-    QString Proxy;  // "host:port", empty for direct access
-};
-
 class WPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,6 +49,9 @@ public:
     bool Carga();
     // The exit notice: shows WAvisoFrec when SacarAvCallb is set.
     void AvisoSalir();
+    // Sets Inet1's proxy from the callbook settings (UsarProxy, Proxy, Puerto): at
+    // start-up and again whenever the data-source dialog closes.
+    void AplicaProxy();
 
     // ---- Results ---------------------------------------------------------------------
     void LimpiaCampos();
@@ -130,7 +127,8 @@ public:
     // tablas.mdb. A setting of the program.
     QString CarpetaDatosAlternativa = QStringLiteral("/usr/share/doruna");
     QString CarpetaDatos;  // the data folder chosen at start-up
-    ControlInet Inet1;
+    // The transfer control of the on-line lookup and the biography download.
+    inet::Inet Inet1;
     int HelpContextID = 0;
     // Set when SalirPrograma has run while a test hook kept the process alive.
     bool ProgramaTerminado = false;

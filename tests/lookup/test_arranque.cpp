@@ -183,9 +183,9 @@ TEST_F(Arranque, TheSettingsRecordFillsTheCallbookModuleAndTheProxy) {
         QString proxy;
     };
     const Caso casos[] = {
-        {true, "ea3brl", "secreto", ControlInet::icNamedProxy, "proxy.example.net:3128"},
+        {true, "ea3brl", "secreto", inet::icNamedProxy, "proxy.example.net:3128"},
         // Without the proxy, direct access whatever Proxy and Puerto hold.
-        {false, QVariant(), QVariant(), ControlInet::icDirect, ""},
+        {false, QVariant(), QVariant(), inet::icDirect, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.usarProxy);
