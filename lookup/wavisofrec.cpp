@@ -1,6 +1,6 @@
 #include "lookup/wavisofrec.h"
 
-#include "lookup/wprincipal_twips.h"
+#include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"

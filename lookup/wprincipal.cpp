@@ -2,7 +2,7 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/wavisofrec.h"
-#include "lookup/wprincipal_twips.h"
+#include "platform/twips.h"
 #include "shared/modulo.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 // - Controls are public members named as the window's controls are named; each is also
 //   its objectName. Change events are the boxes' textChanged signals, raised by typing
 //   and by program changes alike.
-// - Measures are in twips (wprincipal_twips.h): the window's own through PosX/PosY/Alto/
+// - Measures are in twips (platform/twips.h): the window's own through PosX/PosY/Alto/
 //   Ancho, the controls' through twips::De/Pon. Alto and Ancho are the window's inside
 //   (menu bar and toolbar included, the window manager's frame not).
 // - The window's state (the form's variables) lives in the object; VentanaPrincipal()

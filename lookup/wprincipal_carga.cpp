@@ -5,7 +5,7 @@
 #include "lookup/modulocb.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
-#include "lookup/wprincipal_twips.h"
+#include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"

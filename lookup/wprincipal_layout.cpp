@@ -2,7 +2,7 @@
 // out with fixed margins, shares of the tab's width and fixed gaps. All in twips.
 #include "lookup/wprincipal.h"
 
-#include "lookup/wprincipal_twips.h"
+#include "platform/twips.h"
 #include "platform/paths.h"
 
 #include <QEvent>

@@ -9,7 +9,7 @@
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
 #include "lookup/wprincipal.h"
-#include "lookup/wprincipal_twips.h"
+#include "platform/twips.h"
 #include "platform/db.h"
 #include "platform/prompt.h"
 #include "platform/shell.h"

@@ -1,4 +1,4 @@
-#include "lookup/wprincipal_twips.h"
+#include "platform/twips.h"
 
 #include "platform/paths.h"
 
