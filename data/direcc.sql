@@ -2,20 +2,20 @@
 -- maintenance fills every empty field, so only types that take 0, false or text are used.
 
 CREATE TABLE direcc (
-    Indicativo TEXT,
-    Nombre TEXT,
-    Direccion TEXT,
-    Ciudad TEXT,
-    CodPostal TEXT,
-    Provincia TEXT,
-    Pais TEXT,
-    Locator TEXT,
-    Telefono TEXT,
-    EMail TEXT,
-    QSLManager TEXT,
+    Indicativo TEXT COLLATE NOCASE,
+    Nombre TEXT COLLATE NOCASE,
+    Direccion TEXT COLLATE NOCASE,
+    Ciudad TEXT COLLATE NOCASE,
+    CodPostal TEXT COLLATE NOCASE,
+    Provincia TEXT COLLATE NOCASE,
+    Pais TEXT COLLATE NOCASE,
+    Locator TEXT COLLATE NOCASE,
+    Telefono TEXT COLLATE NOCASE,
+    EMail TEXT COLLATE NOCASE,
+    QSLManager TEXT COLLATE NOCASE,
     QSLDirecta BOOLEAN,           -- the station wants its cards direct
     NroQSOs INTEGER,
     FechaAlta DATETIME,
-    Observaciones LONGTEXT
+    Observaciones LONGTEXT COLLATE NOCASE
 );
 CREATE INDEX direccIndicativo ON direcc (Indicativo);

@@ -2,7 +2,7 @@
 -- "References" is an SQL keyword: statements write it quoted, [References] or "References".
 
 CREATE TABLE "References" (
-    Code TEXT,                    -- such as EU-004
-    Description TEXT              -- island or group name
+    Code TEXT COLLATE NOCASE,       -- such as EU-004
+    Description TEXT COLLATE NOCASE -- island or group name
 );
 CREATE UNIQUE INDEX ReferencesCode ON "References" (Code);

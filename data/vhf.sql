@@ -3,8 +3,8 @@
 -- statements write the column quoted: [UpDate] or "UpDate".
 
 CREATE TABLE vhf (
-    Call TEXT,
-    Locator TEXT,
-    "UpDate" TEXT
+    Call TEXT COLLATE NOCASE,
+    Locator TEXT COLLATE NOCASE,
+    "UpDate" TEXT COLLATE NOCASE
 );
 CREATE INDEX vhfCall ON vhf (Call);

@@ -2,6 +2,6 @@
 -- of its own and is only compacted by the maintenance.
 
 CREATE TABLE Temporal (
-    Clave TEXT,
-    Valor LONGTEXT
+    Clave TEXT COLLATE NOCASE,
+    Valor LONGTEXT COLLATE NOCASE
 );

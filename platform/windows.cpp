@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -22,11 +23,10 @@ namespace {
 
 bool HayWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+// Shown, hidden after it was shown, or given a native window without being shown (a
+// hidden application window): closing a widget destroys its native window.
 bool CuentaComoVentana(const QWidget* w) {
-    if (!w || !w->isWindow()) return false;
-    if (w->isVisible()) return true;
-    // A hidden application window: given a native window and never shown or hidden.
-    return w->internalWinId() != 0 && !w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    return w && w->isWindow() && (w->isVisible() || w->internalWinId() != 0);
 }
 
 std::vector<QWidget*> WidgetsPropios() {
@@ -129,26 +129,57 @@ std::vector<Window> Hijas(const ConexionX& x, Window padre) {
     return lista;
 }
 
+// A program's own top-level window: it has a title, or the WM_STATE that a window
+// manager puts on the windows it manages. A frame of the window manager has neither.
+using MarcasCliente = std::array<Atom, 3>;
+
+MarcasCliente Marcas(const ConexionX& x) { return {x.atomo("WM_STATE"), x.atomo("_NET_WM_NAME"), XA_WM_NAME}; }
+
+bool EsCliente(const ConexionX& x, const MarcasCliente& marcas, Window w) {
+    int n = 0;
+    Atom* propiedades = XListProperties(x.dpy(), w, &n);
+    if (!propiedades) return false;
+    const bool es = std::any_of(propiedades, propiedades + n, [&](Atom a) {
+        return std::find(marcas.begin(), marcas.end(), a) != marcas.end();
+    });
+    XFree(propiedades);
+    return es;
+}
+
+// How deep below a root child the client windows are looked for: window managers put
+// them two or three levels down (frame, wrapper, client).
+constexpr int ProfundidadMaxima = 6;
+
+// The top-level windows in the stacking order. A root child that is a client counts
+// itself; any other (a window manager's frame) stands for the client windows found
+// below it, level by level, or for itself, untitled, when there are none.
 std::vector<Window> VentanasX(const ConexionX& x, const std::set<unsigned long>& propias) {
     std::vector<Window> lista;
     if (!x.dpy()) return lista;
+    const MarcasCliente marcas = Marcas(x);
     for (Window w : Hijas(x, DefaultRootWindow(x.dpy()))) {
         if (propias.count(w)) continue;
-        if (TituloX(x, w)) {
+        if (EsCliente(x, marcas, w)) {
             lista.push_back(w);
             continue;
         }
-        // Perhaps a window manager's frame: the titled windows inside stand for it.
-        bool tituladas = false, propia = false;
-        for (Window h : Hijas(x, w)) {
-            if (propias.count(h)) {
-                propia = true;
-            } else if (TituloX(x, h)) {
-                lista.push_back(h);
-                tituladas = true;
+        bool hallada = false;
+        std::vector<Window> nivel = Hijas(x, w);
+        for (int profundidad = 1; profundidad <= ProfundidadMaxima && !nivel.empty(); ++profundidad) {
+            std::vector<Window> siguiente;
+            for (Window h : nivel) {
+                if (propias.count(h)) {
+                    hallada = true;
+                } else if (EsCliente(x, marcas, h)) {
+                    lista.push_back(h);
+                    hallada = true;
+                } else {
+                    for (Window nieta : Hijas(x, h)) siguiente.push_back(nieta);
+                }
             }
+            nivel = std::move(siguiente);
         }
-        if (!tituladas && !propia) lista.push_back(w);
+        if (!hallada) lista.push_back(w);
     }
     return lista;
 }
@@ -203,7 +234,7 @@ QString Titulo(const ConexionX& x, const Ventana& v) {
 std::optional<Ventana> FindWindow(const QString& titulo) {
     ConexionX x;
     for (const Ventana& v : Lista(x))
-        if (Titulo(x, v) == titulo) return v;
+        if (Titulo(x, v).compare(titulo, Qt::CaseInsensitive) == 0) return v;
     return std::nullopt;
 }
 
@@ -238,8 +269,7 @@ bool IsWindowVisible(const Ventana& ventana) {
 bool SendClose(const Ventana& ventana, int timeoutMs) {
     if (!ventana.EsPropia()) return CierraX(ventana.x11, timeoutMs);
     if (!CuentaComoVentana(ventana.widget)) return true;
-    // A never-shown window stays "loaded" after an accepted close unless it is hidden too.
-    if (ventana.widget->close() && ventana.widget) ventana.widget->hide();
+    ventana.widget->close();
     return !CuentaComoVentana(ventana.widget);
 }
 

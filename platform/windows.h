@@ -4,13 +4,15 @@
 //
 // Two kinds of window are seen:
 // - this program's own top-level widgets, always (so it works on the offscreen platform
-//   too). A widget counts while it is visible, or while it has a native window and was
-//   never shown nor hidden (a hidden application window). A closed widget is gone.
-// - when DISPLAY is set, the X11 top-level windows of other programs: the root window's
-//   children, mapped or not, titled by _NET_WM_NAME (UTF-8) or else WM_NAME. A root child
-//   without a title stands for its titled children instead (the client window inside a
-//   window manager's frame), or for itself, untitled, when it has none. Our own widgets'
-//   X windows are left out there, as they are already listed as widgets.
+//   too). A widget counts while it has a native window: shown, hidden again, or given one
+//   and never shown (a hidden application window). Closing it destroys that window, so a
+//   closed widget is gone.
+// - when DISPLAY is set, the X11 top-level windows of other programs, mapped or not,
+//   titled by _NET_WM_NAME (UTF-8) or else WM_NAME: a root child that has a title or the
+//   window manager's WM_STATE, or else the client windows of that kind found below it, up
+//   to six levels down (a window manager's frame and wrapper hold the client two levels
+//   down), or else the root child itself, untitled. Our own widgets' X windows are left
+//   out there, as they are already listed as widgets.
 // Qt must run on its xcb platform for other programs to see this program's windows.
 // Windows that vanish while they are walked are simply skipped.
 #pragma once
@@ -36,7 +38,7 @@ struct Ventana {
 // How long SendClose waits for another program's window to go, unless told otherwise.
 inline constexpr int EsperaCierreMs = 10000;
 
-// The first top-level window whose whole title is exactly this text (case counting).
+// The first top-level window whose whole title is this text, without regard to case.
 std::optional<Ventana> FindWindow(const QString& titulo);
 
 // Every top-level window, our own widgets first, then the X11 ones from the top of the

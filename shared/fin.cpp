@@ -31,7 +31,8 @@ void CierraPexwin() {
     }
 }
 
-// Our own windows that are loaded, in the order the application lists them.
+// Our own windows that are loaded, shown or hidden, in the order the application lists
+// them.
 std::vector<QPointer<QWidget>> VentanasCargadas() {
     std::vector<QPointer<QWidget>> lista;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return lista;

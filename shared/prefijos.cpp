@@ -291,8 +291,9 @@ QString NombreAreaDXCC(const QString& designador) {
     QString nombre = filas.front().second;
     if (filas.size() > 1) {
         const QString propio = designador + QChar('*');
+        // Found as the engine finds a row: without regard to case.
         for (const auto& [indicat, nom] : filas)
-            if (indicat == propio) {
+            if (indicat.compare(propio, Qt::CaseInsensitive) == 0) {
                 nombre = nom;
                 break;
             }

@@ -130,13 +130,15 @@ TEST_F(Fin, WithACallsignInTheBoxTheUserChoosesWhetherToEnd) {
     EXPECT_FALSE(modulo::Estado().dbConfig.IsOpen());
 }
 
-TEST_F(Fin, ABraltoMainWindowTitledExactlyLeavesActivoAlone) {
+TEST_F(Fin, ABraltoMainWindowWithTheWholeTitleInAnyCaseLeavesActivoAlone) {
     struct Caso { QString titulo; bool hallado; };
     const Caso casos[] = {
         {TituloBralto, true},
         {TituloNoResp, true},
-        {TituloBralto.toUpper(), false},
+        {TituloBralto.toUpper(), true},
+        {TituloNoResp.toLower(), true},
         {TituloBralto + " ", false},
+        {TituloBralto.left(10), false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.titulo.toStdString());
@@ -189,6 +191,13 @@ TEST_F(Fin, WithoutAWindowTitledPexwinNothingIsClosed) {
     EXPECT_TRUE(parecida->isVisible());
 }
 
+TEST_F(Fin, AWindowTitledPexwinInAnotherCaseIsFoundButOnlyExactNamesAreClosed) {
+    auto mayusculas = Ventana("PEXWIN");
+    modulo::FinPrograma();
+    EXPECT_TRUE(Lineas().contains("Pexwin running. Just about to TerminateTask"));
+    EXPECT_TRUE(mayusculas->isVisible());
+}
+
 TEST_F(Fin, AHiddenApplicationWindowCountsUntilItIsClosed) {
     QWidget oculta;
     oculta.setWindowTitle("Pexwin");
@@ -216,6 +225,25 @@ TEST_F(Fin, UnloadingAsksARefusingWindowAgainUntilOnlyTheMainWindowIsLeft) {
     EXPECT_EQ(Lineas(), QStringList{"Just about to FindWindow Pexwin"});
     EXPECT_TRUE(fines.isEmpty());
     EXPECT_TRUE(modulo::Estado().dbConfig.IsOpen());
+}
+
+TEST_F(Fin, AHiddenWindowOfOursIsStillLoadedAndIsUnloadedToo) {
+    auto principal = Ventana(TituloBralto, "WPrincipal");
+    Pregunton config;
+    config.setObjectName("WConfig");
+    config.setWindowTitle("Pexwin hidden");
+    config.show();
+    config.hide();
+    QWidget nuncaMostrada;  // not loaded: never shown and no window of its own
+    nuncaMostrada.setObjectName("WImprDirecc");
+    ASSERT_TRUE(windows::FindWindow("Pexwin hidden").has_value());
+
+    PromptScript script;
+    script.Answer(prompt::Cancel).Answer(prompt::No);
+    modulo::DescargaFormularios();
+    EXPECT_EQ(script.Texts(), QStringList(2, "Save the changes?"));
+    EXPECT_FALSE(windows::FindWindow("Pexwin hidden").has_value());
+    EXPECT_TRUE(principal->isVisible());
 }
 
 TEST_F(Fin, TheRightsWarningSpeaksTheLanguageOffersThePageAndEnds) {
@@ -290,42 +318,65 @@ protected:
 };
 
 TEST_F(FinXvfb, PexwinWindowsOfAnotherProgramAreAskedToCloseAndGoneWhenTheCallReturns) {
-    struct Caso { const char* nombre; std::function<void()> llamada; };
-    const Caso casos[] = {{"FinPrograma", [] { modulo::FinPrograma(); }},
-                          {"DescargaFormularios", [] { modulo::DescargaFormularios(); }}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        QFile::remove(dir.file("Trace_Doruna.trz"));
-        testsupport::Helper otro("titledwindows", {"hidden:Pexwin", "Pexwin - EA4XYZ", "pexwin lower", "Otra ñ Ø"});
-        ASSERT_EQ(otro.WaitReady(), "ready");
-        const auto aplicacion = windows::FindWindow("Pexwin");
-        const auto principal = windows::FindWindow("Pexwin - EA4XYZ");
-        ASSERT_TRUE(aplicacion && principal);
-        EXPECT_FALSE(aplicacion->EsPropia());
-        EXPECT_FALSE(windows::IsWindowVisible(*aplicacion));
-        EXPECT_TRUE(windows::IsWindowVisible(*principal));
-        ASSERT_TRUE(windows::FindWindow("Otra ñ Ø").has_value());  // UTF-8 titles read back whole
+    struct Disposicion { const char* programa; QStringList titulos; std::function<void()> comprueba; };
+    const Disposicion disposiciones[] = {
+        // Top-level windows of a program without a window manager; a hidden application window.
+        {"titledwindows", {"hidden:Pexwin", "Pexwin - EA4XYZ", "pexwin lower", "Otra ñ Ø"},
+         [] {
+             const auto aplicacion = windows::FindWindow("Pexwin");
+             ASSERT_TRUE(aplicacion.has_value());
+             EXPECT_FALSE(aplicacion->EsPropia());
+             EXPECT_FALSE(windows::IsWindowVisible(*aplicacion));
+             EXPECT_TRUE(windows::FindWindow("Otra ñ Ø").has_value());  // UTF-8 titles read back whole
+         }},
+        // Client windows two levels below the root: frame -> wrapper -> client, as KWin lays them out.
+        {"nestedwindows", {"Pexwin", "Pexwin - EA4XYZ", "pexwin lower"},
+         [] {
+             const auto cliente = windows::FindWindow("Pexwin");
+             ASSERT_TRUE(cliente.has_value());
+             EXPECT_EQ(windows::GetWindowText(*cliente), "Pexwin");
+             EXPECT_TRUE(windows::IsWindowVisible(*cliente));
+             const auto mayusculas = windows::FindWindow("PEXWIN");  // the whole title, in any case
+             EXPECT_TRUE(mayusculas && *mayusculas == *cliente);
+         }},
+    };
+    struct Llamada { const char* nombre; std::function<void()> llamada; };
+    const Llamada llamadas[] = {{"FinPrograma", [] { modulo::FinPrograma(); }},
+                                {"DescargaFormularios", [] { modulo::DescargaFormularios(); }}};
+    for (const Disposicion& d : disposiciones) {
+        for (const Llamada& c : llamadas) {
+            SCOPED_TRACE(std::string(d.programa) + " " + c.nombre);
+            QFile::remove(dir.file("Trace_Doruna.trz"));
+            testsupport::Helper otro(d.programa, d.titulos);
+            ASSERT_EQ(otro.WaitReady(), "ready");
+            d.comprueba();
+            const auto aplicacion = windows::FindWindow("Pexwin");
+            const auto principal = windows::FindWindow("Pexwin - EA4XYZ");
+            ASSERT_TRUE(aplicacion && principal);
+            EXPECT_TRUE(windows::IsWindowVisible(*principal));
 
-        QElapsedTimer reloj;
-        reloj.start();
-        c.llamada();
-        const qint64 ms = reloj.elapsed();
+            QElapsedTimer reloj;
+            reloj.start();
+            c.llamada();
+            const qint64 ms = reloj.elapsed();
 
-        // Gone before the call returned: the helper waits 200 ms before each window goes.
-        EXPECT_FALSE(windows::IsWindow(*aplicacion));
-        EXPECT_FALSE(windows::IsWindowVisible(*principal));
-        EXPECT_FALSE(windows::FindWindow("Pexwin").has_value());
-        EXPECT_GE(ms, 400);
-        const auto minusculas = windows::FindWindow("pexwin lower");
-        ASSERT_TRUE(minusculas.has_value());
-        EXPECT_TRUE(windows::IsWindowVisible(*minusculas));
+            // Gone before the call returned: the helper waits 200 ms before each window goes.
+            EXPECT_FALSE(windows::IsWindow(*aplicacion));
+            EXPECT_FALSE(windows::IsWindowVisible(*principal));
+            EXPECT_FALSE(windows::FindWindow("Pexwin").has_value());
+            EXPECT_GE(ms, 400);
+            const auto minusculas = windows::FindWindow("pexwin lower");
+            ASSERT_TRUE(minusculas.has_value());
+            EXPECT_TRUE(windows::IsWindowVisible(*minusculas));
 
-        QStringList pedidos = Salida(otro);
-        pedidos.sort();
-        EXPECT_EQ(pedidos, (QStringList{"closed Pexwin", "closed Pexwin - EA4XYZ"}));
-        EXPECT_TRUE(Lineas().contains("Pexwin running. Just about to TerminateTask"));
-        otro.Stop();
-        EXPECT_FALSE(windows::FindWindow("pexwin lower").has_value());
+            // Each request went to the client itself, none to a frame around it.
+            QStringList pedidos = Salida(otro);
+            pedidos.sort();
+            EXPECT_EQ(pedidos, (QStringList{"closed Pexwin", "closed Pexwin - EA4XYZ"}));
+            EXPECT_TRUE(Lineas().contains("Pexwin running. Just about to TerminateTask"));
+            otro.Stop();
+            EXPECT_FALSE(windows::FindWindow("pexwin lower").has_value());
+        }
     }
 }
 

@@ -65,6 +65,16 @@ public:
         for (const auto& row : Rows("SELECT name FROM sqlite_master WHERE type = 'table'")) r << row[0];
         return r;
     }
+    // The collating sequence a column compares with ("BINARY" unless declared).
+    QString Collation(const QString& table, const QString& column) {
+        const char* coll = nullptr;
+        if (sqlite3_table_column_metadata(db_, nullptr, table.toUtf8().constData(), column.toUtf8().constData(),
+                                          nullptr, &coll, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << table.toStdString() << "." << column.toStdString() << ": " << sqlite3_errmsg(db_);
+            return {};
+        }
+        return QString::fromUtf8(coll);
+    }
 
 private:
     sqlite3* db_ = nullptr;
@@ -307,9 +317,52 @@ TEST_F(MakeData, SampleDataIsConsistentWithTheReferenceTables) {
     EXPECT_EQ(Db(File("vhf.mdb")).Value("SELECT [UpDate] FROM vhf WHERE Call = 'EA4ABC'"), "05/2023");
 }
 
+TEST_F(MakeData, EveryTextColumnAndTheIndexesOnItCompareWithoutRegardToCase) {
+    // As the old engine did: "kh6xyz" is KH6XYZ in "=", LIKE, ORDER BY and in each index.
+    for (const QString& schema : datafolder::Esquemas()) {
+        Db db(File(datafolder::FicheroDe(schema)));
+        QSet<QString> texts;  // "table.column"
+        for (const QString& table : db.Tables())
+            for (const auto& row : db.Rows("SELECT name, type FROM pragma_table_info(?)", {table}))
+                if (row[1] == "TEXT" || row[1] == "LONGTEXT") {
+                    texts.insert(table + "." + row[0]);
+                    EXPECT_EQ(db.Collation(table, row[0]), "NOCASE")
+                        << schema.toStdString() << " " << table.toStdString() << "." << row[0].toStdString();
+                }
+        for (const auto& index : db.Rows("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index'"))
+            for (const auto& key : db.Rows("SELECT name, coll FROM pragma_index_xinfo(?) WHERE key = 1", {index[0]}))
+                if (texts.contains(index[1] + "." + key[0])) {
+                    EXPECT_EQ(key[1], "NOCASE") << schema.toStdString() << " " << index[0].toStdString();
+                }
+    }
+}
+
 TEST_F(MakeData, TheQueriesOfThePollAndTheLookupsUseAnIndex) {
-    struct Case { const char* db; const char* sql; const char* index; };
+    struct Case { const char* db; const char* sql; const char* index; QStringList params = {}; };
     const Case cases[] = {
+        // The lookups as the programs write them, with their parameters bound.
+        {"tablas.mdb", "SELECT Texto FROM Espanyol WHERE Nombre = ?", "EspanyolNombre", {"Atencion"}},
+        {"tablas.mdb", "SELECT Texto FROM URL WHERE Nombre = ?", "URLNombre", {"URL_GMAPS_E"}},
+        {"idioma.mdb", "SELECT Texto FROM Language WHERE Nombre = ?", "LanguageNombre", {"Atencion"}},
+        {"tablas.mdb",
+         "SELECT Indicat, Equiv, DXCC, CQ, Contin, Latitud, Longitud, ITU, NomArea, Codigo FROM Paises "
+         "WHERE Indicat LIKE ? ESCAPE '\\' ORDER BY rowid", "PaisesIndicat", {"E%"}},
+        {"tablas.mdb", "SELECT Indicat, NomArea FROM Paises WHERE DXCC = ? ORDER BY rowid", "PaisesDXCC", {"EA"}},
+        {"tablas.mdb", "SELECT CQ FROM Paises WHERE Codigo = ? LIMIT 1", "PaisesCodigo", {"281"}},
+        {"tablas.mdb",
+         "SELECT DXCC, CQZ, Cont, Lat, Lon FROM Exceptions WHERE Call = ? AND "
+         "(\"End\" IS NULL OR \"End\" = '' OR \"End\" > ?) ORDER BY \"End\" DESC LIMIT 1", "ExceptionsCall",
+         {"EF8R", "2024-01-01 00:00:00"}},
+        {"tablas.mdb", "SELECT locator, FechAct FROM CallBook WHERE indicativo = ? LIMIT 1", "CallBookIndicativo",
+         {"KH6ABC"}},
+        {"vhf.mdb", "SELECT Locator, \"UpDate\" FROM vhf WHERE Call = ? LIMIT 1", "vhfCall", {"EA4ABC"}},
+        {"log.mdb",
+         "SELECT Locator FROM log WHERE Estacion = ? AND Locator IS NOT NULL AND Locator <> '' "
+         "ORDER BY FechaHora DESC LIMIT 1", "logEstacion", {"EA4ABC"}},
+        {"log.mdb", "SELECT * FROM EntidadesDxcc WHERE Banda = ? AND DXCC = ? AND TipoPropa = ? AND Modo = ?",
+         "EntidadesDxccClave", {"20m", "230", "T", "CW"}},
+        {"direcc.mdb", "SELECT * FROM direcc WHERE Indicativo = ?", "direccIndicativo", {"DL1ABC"}},
+        {"awards/iota.mdb", "SELECT Description FROM \"References\" WHERE Code = ?", "ReferencesCode", {"EU-004"}},
         {"log.mdb", "SELECT FechaHora FROM Log ORDER BY FechaHora DESC", "logFechaHora"},
         {"log.mdb", "SELECT Locator FROM log WHERE Estacion = 'EA4ABC' ORDER BY FechaHora DESC", "log"},
         {"tablas.mdb", "SELECT Texto FROM Ingles WHERE Nombre = 'Buscando'", "InglesNombre"},
@@ -321,7 +374,7 @@ TEST_F(MakeData, TheQueriesOfThePollAndTheLookupsUseAnIndex) {
     for (const Case& c : cases) {
         Db db(File(c.db));
         QString plan;
-        for (const auto& row : db.Rows(QStringLiteral("EXPLAIN QUERY PLAN ") + c.sql)) plan += row.last() + "\n";
+        for (const auto& row : db.Rows(QStringLiteral("EXPLAIN QUERY PLAN ") + c.sql, c.params)) plan += row.last() + "\n";
         EXPECT_TRUE(plan.contains("INDEX " + QString(c.index))) << c.sql << "\n" << plan.toStdString();
     }
 }
@@ -351,6 +404,8 @@ TEST(MakeDataFolder, BrokenDataFilesGiveAnErrorNamingTheFileAndLeaveNoDatabase) 
     const Case cases[] = {
         {"textos.tsv", "Nombre\tEspanyol\tIngles\tCatalan\nBuscando\tBuscando\tSearching\n", "tablas", "textos.tsv:2"},
         {"textos.tsv", "Nombre\tEspanyol\tIngles\tCatalan\nA\ta\tb\tc\nA\ta\tb\tc\n", "tablas", "textos.tsv:3"},
+        // Keys compare without regard to case, as every text of the databases does.
+        {"urls.tsv", "Nombre\tTexto\nUrl_A\thttps://a.example\nURL_A\thttps://b.example\n", "tablas", "urls.tsv:3"},
         {"textos.tsv", "Key\tText\n", "tablas", "textos.tsv:1"},
         {"urls.tsv", "Nombre\tTexto\nUrlQrzBioNew\t\n", "tablas", "urls.tsv:2"},
         {"seed/log.sql", "INSERT INTO log (NoSuchField) VALUES (1);", "log", "seed/log.sql"},

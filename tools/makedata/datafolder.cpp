@@ -74,7 +74,8 @@ private:
 };
 
 // Rows of a tab-separated file whose first line must be the given header. Every row has
-// the header's number of fields and none of them is empty; the first is a unique key.
+// the header's number of fields and none of them is empty; the first is a unique key
+// in any letter case.
 std::vector<QStringList> LeeTsv(const QString& path, const QStringList& cabecera) {
     const QString texto = QString::fromUtf8(LeeFichero(path));
     const QStringList lineas = texto.split('\n');
@@ -96,9 +97,11 @@ std::vector<QStringList> LeeTsv(const QString& path, const QStringList& cabecera
         for (int i = 0; i < campos.size(); ++i)
             if (campos[i].isEmpty())
                 throw Error(QStringLiteral("%1: empty %2").arg(donde, cabecera[i]));
-        if (claves.contains(campos[0]))
+        // Keys compare without regard to case, as in the tables they fill.
+        const QString clave = campos[0].toLower();
+        if (claves.contains(clave))
             throw Error(QStringLiteral("%1: key \"%2\" repeated").arg(donde, campos[0]));
-        claves.insert(campos[0]);
+        claves.insert(clave);
         filas.push_back(campos);
     }
     return filas;
