@@ -186,10 +186,8 @@ void WPrincipal::Borrar_Click() {
     CBAceptar_Click();
 }
 
-// The data-source dialog, the envelope and the labels come with their own windows.
+// The data-source dialog comes with its own window.
 void WPrincipal::Origen_Click() {}
-void WPrincipal::Sobres_Click() {}
-void WPrincipal::Etiquetas_Click() {}
 
 void WPrincipal::Ayuda_Click() {
     // The platform has no help viewer with context numbers: the help file is handed to
