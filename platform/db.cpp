@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -103,9 +104,12 @@ bool IsNumericType(int type) {
     }
 }
 
-// Old-engine dates kept as numbers: days since the zero date.
+// Old-engine dates kept as numbers: whole days since the zero date, counting back before
+// it, and the fraction the time of that day whatever the sign (-1.25 is 29 Dec, 06:00).
 QDateTime DateFromDays(double days) {
-    return ZeroDate().addMSecs(static_cast<qint64>(days * 86400000.0 + (days >= 0 ? 0.5 : -0.5)));
+    constexpr qint64 Day = 86400000;
+    const qint64 ms = std::llround(std::fabs(days) * Day);
+    return ZeroDate().addDays(days < 0 ? -(ms / Day) : ms / Day).addMSecs(ms % Day);
 }
 
 // A column value as the callers expect it for the column's type.
@@ -236,7 +240,7 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
     case SQLITE_BUSY: case SQLITE_LOCKED:
         throw DaoError(ErrRecordLocked, "Couldn't update; currently locked by another program. " + text);
     case SQLITE_READONLY: throw DaoError(ErrReadOnly, "Cannot update. Database is read-only. " + text);
-    case SQLITE_CONSTRAINT: throw DaoError(3022, "The change would create a duplicate or invalid value. " + text);
+    case SQLITE_CONSTRAINT: throw DaoError(ErrDuplicateValue, "The change would create a duplicate or invalid value. " + text);
     case SQLITE_FULL: throw DaoError(3035, "Disk full. " + text);
     case SQLITE_CANTOPEN: case SQLITE_PERM:
         throw DaoError(ErrCannotOpenFile, "Cannot open the file. " + text);
@@ -250,6 +254,7 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
 }
 
 bool g_injectStartFailure = false;
+int g_busyWaitMs = DBEngine::DefaultBusyWaitMs;
 
 }  // namespace
 
@@ -543,9 +548,16 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     s.FetchAll();
     // The criterion is evaluated by the engine over the same query, row for row.
     const QString sql = "SELECT (" + criterion + ") FROM (" + s.sql + ")";
-    QVariantList all = s.params;
-    all += params;
+    // The criterion's parameters stand first in that text, the query's after them.
+    QVariantList all = params;
+    all += s.params;
     sqlite3_stmt* st = s.db->Take(sql);
+    if (sqlite3_bind_parameter_count(st) != all.size()) {
+        const int expected = sqlite3_bind_parameter_count(st) - static_cast<int>(s.params.size());
+        s.db->Give(sql, st);
+        throw DaoError(ErrFieldNotInQuery, QString("Too few or too many parameters in the criterion: expected %1, got %2.")
+                                               .arg(expected).arg(params.size()));
+    }
     for (int i = 0; i < all.size(); ++i) Bind(st, i + 1, all[i]);
     long index = 0;
     long found = -1;
@@ -785,14 +797,14 @@ void Database::BeginTrans() {
 
 void Database::CommitTrans() {
     auto& d = Open(s_);
-    if (d.transDepth == 0) throw DaoError(3034, "You tried to commit or rollback without first beginning a transaction.");
+    if (d.transDepth == 0) throw DaoError(ErrNoTransaction, "You tried to commit or rollback without first beginning a transaction.");
     --d.transDepth;
     Execute(d.transDepth == 0 ? QStringLiteral("COMMIT") : QString("RELEASE t%1").arg(d.transDepth));
 }
 
 void Database::Rollback() {
     auto& d = Open(s_);
-    if (d.transDepth == 0) throw DaoError(3034, "You tried to commit or rollback without first beginning a transaction.");
+    if (d.transDepth == 0) throw DaoError(ErrNoTransaction, "You tried to commit or rollback without first beginning a transaction.");
     --d.transDepth;
     if (d.transDepth == 0) {
         Execute(QStringLiteral("ROLLBACK"));
@@ -858,7 +870,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
         state->Close();
         ThrowSqlite(nullptr, rc, "'" + path + "' " + msg);
     }
-    sqlite3_busy_timeout(state->db, 5000);
+    sqlite3_busy_timeout(state->db, g_busyWaitMs);
     sqlite3_extended_result_codes(state->db, 0);
     // Reading the schema proves it is a database; nothing in the file changes here.
     char* err = nullptr;
@@ -917,6 +929,8 @@ DBEngine& DBEngine::Instance() {
 }
 
 void DBEngine::InjectStartFailureForTest(bool fail) { g_injectStartFailure = fail; }
+
+void DBEngine::SetBusyWaitForTest(int ms) { g_busyWaitMs = ms; }
 
 Workspace DBEngine::CreateWorkspace(const QString& name, const QString& user, const QString& password, int type) {
     if (user.compare("admin", Qt::CaseInsensitive) != 0 || !password.isEmpty())

@@ -36,12 +36,14 @@ enum ErrorNumber : int {
     ErrFileNotFound = 3024,
     ErrEngineCannotStart = 3028,
     ErrUpdateWithoutEdit = 3020,
+    ErrDuplicateValue = 3022,      // a unique key or another constraint would be broken
     ErrReadOnly = 3027,            // writing through a database that cannot be written
-    ErrCannotOpenFile = 3051,      // read-only file or no access
+    ErrNoTransaction = 3034,       // commit or rollback with no transaction begun
+    ErrCannotOpenFile = 3051,      // read-only file, a folder, or no access
     ErrQuerySyntax = 3075,         // the SQL text is not valid
     ErrTableNotInQuery = 3078,     // the query names a table that does not exist
     ErrFieldNotInQuery = 3061,     // the query names a field that does not exist
-    ErrRecordLocked = 3260,        // another process holds a write lock too long
+    ErrRecordLocked = 3260,        // another process holds a write lock past the busy wait
     ErrItemNotFound = 3265,        // table or field not found
     ErrNotUpdatable = 3327,        // the recordset is not updatable
     ErrUnrecognizedFormat = 3343,  // the file is not a database
@@ -208,6 +210,10 @@ public:
 
     // Tests: make the next engine start fail as if the library could not initialise.
     static void InjectStartFailureForTest(bool fail);
+    // How long a write waits for another program's lock before 3260; databases opened
+    // afterwards take it. Tests shorten it.
+    static constexpr int DefaultBusyWaitMs = 5000;
+    static void SetBusyWaitForTest(int ms);
 
 private:
     DBEngine();
