@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 // Thrown by the shared module's ends of the process (FinPrograma, TerminaYa), which
@@ -136,6 +137,15 @@ protected:
         ws.Close();
         return v;
     }
+
+    // The window place (PosX, PosY, Ancho, Alto) and state stored in config.mdb.
+    QList<int> LugarGuardado() {
+        QList<int> l;
+        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
+            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
+        return l;
+    }
+    int EstadoGuardado() { return Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(); }
 
     // The messages shown so far, by their text.
     QStringList Mensajes() const { return script->Texts(); }

@@ -27,13 +27,7 @@ protected:
         Sql("config.mdb", "UPDATE Bralto SET PosX = 600, PosY = 300, Ancho = 7200, Alto = 9000");
         Sql("config.mdb", "UPDATE Configuracion2 SET EstBralto = 2");
     }
-    QList<int> LugarGuardado() {
-        QList<int> l;
-        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
-            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
-        l << Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt();
-        return l;
-    }
+    QList<int> LugarYEstado() { return LugarGuardado() << EstadoGuardado(); }
 };
 
 TEST_F(PasosBaseDatos, AConfigurationHeldByAnotherProcessIsToldAndOpensOnceFree) {
@@ -68,7 +62,7 @@ TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStoresNoWindowPlace) {
     EXPECT_EQ(compactaciones, 0);
     // The configuration was open, but the window never showed: the place of the last
     // run stays.
-    EXPECT_EQ(LugarGuardado(), kLugar);
+    EXPECT_EQ(LugarYEstado(), kLugar);
 }
 
 TEST_F(PasosBaseDatos, AnEngineThatCannotStartEndsAtOnceWithoutAWord) {
@@ -130,5 +124,5 @@ TEST_F(PasosBaseDatos, NoTablasAnywhereAnsweredNoStoresNoWindowPlace) {
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3024 Opening TABLAS database ")) << Mensaje(0).text.toStdString();
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
-    EXPECT_EQ(LugarGuardado(), kLugar);
+    EXPECT_EQ(LugarYEstado(), kLugar);
 }
