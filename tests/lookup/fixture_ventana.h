@@ -1,10 +1,9 @@
 // A demo program folder built by makedata's own code, a fresh module state, scripted
-// prompts, and the program's ends, the maintenance and the desktop opener recorded.
+// prompts, and the program's ends and the desktop opener recorded.
 // The main window is the real one, on the offscreen platform.
 #pragma once
 
 #include "datafolder.h"
-#include "lookup/compactar.h"
 #include "lookup/modulocb.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
@@ -49,8 +48,6 @@ protected:
     testsupport::TempDir dir;
     QString prog;                // the program folder
     QStringList fines;           // "SalirPrograma", "FinPrograma", "TerminaYa", in order
-    int compactaciones = 0;
-    std::function<void(int)> alCompactar;  // runs as the maintenance, with its count
     std::unique_ptr<prompt::PromptScript> script;
     std::unique_ptr<shell::ShellRecorder> abiertos;
     std::unique_ptr<WPrincipal> w;
@@ -64,10 +61,6 @@ protected:
             throw FinInmediato{};
         });
         PonGanchoSalir([this] { fines << "SalirPrograma"; });
-        PonGanchoCompactar([this] {
-            ++compactaciones;
-            if (alCompactar) alCompactar(compactaciones);
-        });
         QApplication::setQuitOnLastWindowClosed(false);
         abiertos = std::make_unique<shell::ShellRecorder>();
     }
@@ -77,7 +70,6 @@ protected:
         script.reset();
         abiertos.reset();
         PonGanchoSalir(nullptr);
-        PonGanchoCompactar(nullptr);
         modulo::ReiniciaEstado();
         modulo::PonGanchoFin(nullptr);
         modulocb::ReiniciaEstado();

@@ -474,6 +474,9 @@ TEST(DbUntouched, AForeignDatabaseOpenedReadAndRejectedKeepsEveryByte) {
     }
     EXPECT_EQ(testsupport::ReadFile(path), before);
     EXPECT_EQ(Files(dir), files);
+    // A compacted copy is made from it without touching it either.
+    DBEngine::Instance().CompactDatabase(path, dir.file("Wforeign.mdb"));
+    EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
 TEST(DbUntouched, TheFirstWriteTurnsTheFileToWal) {
