@@ -232,6 +232,22 @@ TEST_F(EnLinea, NotFoundRetriesOnlyAPortableCallsignWithItsBase) {
     EXPECT_TRUE(Mensajes().isEmpty());
     EXPECT_EQ(modulocb::Estado().SesionQrz, kClave) << "a not-found answer carries the key";
 
+    // The session ended between the two requests: the base answer's missing key tells.
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        if (Param(p, "callsign") == "dl1xyz") return Respuesta(Xml(BloqueSesion("Session Timeout", false)));
+        return Consulta(p);
+    });
+    Busca("EA8/DL1XYZ");
+    EXPECT_EQ(Sesiones(), 1) << "the session was forgotten and opened anew";
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) { return Consulta(p); });
+
+    // A station the service no longer knows: the shown results go.
+    Busca("EA4XYZ");
+    ASSERT_FALSE(Caja("TBNombre").isEmpty());
+    estaciones.erase("ea4xyz");
+    Repite();
+    EsperaResultadosVacios();
+
     // Any case of "Not found".
     servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
         if (Param(p, "callsign") == "dl1xyz") return Consulta(p);
