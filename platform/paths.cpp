@@ -1,7 +1,10 @@
 #include "platform/paths.h"
 
+#include "platform/sincaso.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,6 +34,10 @@ QString TempPath() {
     const QString dir = QDir::tempPath();  // $TMPDIR, else /tmp
     if (dir.isEmpty()) return {};
     return SinBarraFinal(dir) + u'/';
+}
+
+QString RutaSinCaso(const QString& ruta) {
+    return QFile::decodeName(QByteArray::fromStdString(sincaso::Resuelve(QFile::encodeName(ruta).toStdString())));
 }
 
 int TwipsPerPixel() {

@@ -10,6 +10,9 @@ namespace paths {
 QString CarpetaPrograma();
 // The temporary folder with its final "/" ($TMPDIR or /tmp); empty when it cannot be had.
 QString TempPath();
+// The existing path whose names match these without regard to letter case, or the path
+// as given when there is none (see sincaso.h).
+QString RutaSinCaso(const QString& ruta);
 // Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
 int TwipsPerPixel();
 int PixelsFromTwips(int twips);
