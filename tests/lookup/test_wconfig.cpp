@@ -503,3 +503,52 @@ TEST_F(WConfigTest, TheMenuItemOpensTheDialogAndTheProxyServesWhenItCloses) {
         EXPECT_EQ(w->findChild<WConfig*>(), nullptr);  // unloaded when it closed
     }
 }
+
+namespace {
+
+// Every name below the folder in lower case, as some CD file systems are mounted.
+void NombresEnMinusculas(const QString& carpeta) {
+    for (const QFileInfo& f : QDir(carpeta).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (f.isDir()) NombresEnMinusculas(f.absoluteFilePath());
+        const QString nombre = f.fileName().toLower();
+        if (nombre != f.fileName()) ASSERT_TRUE(QDir(carpeta).rename(f.fileName(), nombre)) << nombre.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(WConfigTest, ACdMountedInLowerCaseIsFoundThroughWhatTheDialogStored) {
+    // The demo callbooks of the program folder, their names in lower case.
+    const QString cds = prog + "/callbooks";
+    NombresEnMinusculas(cds);
+    ASSERT_TRUE(QFileInfo::exists(cds + "/rac/data/qslmgr.dat"));
+    ASSERT_TRUE(QFileInfo::exists(cds + "/ham0/hamcall.dat"));
+    unidades::PonFuenteMontajes([&] { return std::vector<unidades::Unidad>{{cds, ""}, {cds + "/qrzcd", "QRZ"}}; });
+    struct Caso {
+        const char* tipo;
+        QString unidad, carpeta, guardada;
+    };
+    const Caso casos[] = {
+        {"arcb", cds, cds + "/rac/data", cds + "/rac/"},
+        {"qrz", cds + "/qrzcd", cds + "/qrzcd", cds + "/qrzcd"},
+        {"buck", cds, cds, cds + "/HAM0"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.tipo);
+        WConfig& c = Dialogo();
+        c.RBCD->setChecked(true);
+        Opcion(c, k.tipo)->setChecked(true);
+        EligeUnidad(k.unidad);
+        c.DLB->PonPath(k.carpeta);
+        c.BAceptar->click();
+        ASSERT_FALSE(Abierto());
+        EXPECT_EQ(Campo("DriveCD").toString(), k.guardada);
+
+        w->TBIndicativo->setText("TT8XB");
+        w->UltimoIndicativo.clear();
+        w->CBAceptar->click();
+        EXPECT_EQ(w->TBApellido->text().trimmed(), "Mahamat");
+        if (QString(k.tipo) == "arcb") EXPECT_EQ(w->FilasGrid(), 4);  // header and three managers
+    }
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
+}
