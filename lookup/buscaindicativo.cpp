@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 void WPrincipal::BuscaIndicativo() {
     const EnlaceDDE::BusquedaEnCurso enCurso(*this);
@@ -26,7 +25,6 @@ void WPrincipal::BuscaIndicativo() {
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
-        const QScopedValueRollback<bool> buscando(BuscandoAhora, true);
         try {
             if (cb.CB == "arcb") {
                 cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));

@@ -115,11 +115,9 @@ public:
     // The text of the last lookup; forgotten whenever a change of the callsign box empties
     // the results (except the lookup's own change to the base callsign).
     QString UltimoIndicativo;
-    // True while BuscaIndicativo asks a source.
-    bool BuscandoAhora = false;
     QString UltimoComandoDDE;
     EnlaceDDE* Enlace = nullptr;  // the command link while one serves this window
-    int BusquedasEnCurso = 0;
+    int BusquedasEnCurso = 0;     // BuscaIndicativo runs (EnlaceDDE::BusquedaEnCurso counts)
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;

@@ -2,10 +2,10 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/clave_enlinea.h"
-#include "lookup/compactar.h"
 #include "lookup/modulocb.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
+#include "maintenance/mantenimiento.h"
 #include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -298,7 +298,9 @@ bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion) {
         SalirPrograma();
         return false;
     }
-    CompactarLaBD();
+    // A failure of the maintenance is told there; the step then runs again, so the
+    // question comes again unless the cause has gone meanwhile.
+    mantenimiento::CompactarLaBDDesdeArranque(CarpetaDatos + "/tablas.mdb");
     if (ProgramaTerminado) return false;
     // The maintenance opens these two; the start-up does not keep them.
     for (dao::Database* db : {&e.dbDirecc, &e.dbLog}) {

@@ -251,7 +251,7 @@ void WPrincipal::TBIndicativo_Change() {
     // The results are gone, so the next search of this text must run, even of the text
     // last looked up. A lookup's own change of the box (to the base callsign) keeps the
     // text that started it.
-    if (!BuscandoAhora) UltimoIndicativo.clear();
+    if (BusquedasEnCurso == 0) UltimoIndicativo.clear();
 }
 
 void WPrincipal::TBDireccion_Change() {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -277,6 +278,7 @@ struct Plan {
     bool updatable = false;
     QString table;
     std::vector<Column> cols;
+    QString rowSql;  // the columns of one row by its row id, when updatable
 };
 
 struct DatabaseState {
@@ -332,8 +334,15 @@ struct RecordsetState {
     int firstColumn = 0;  // 1 when column 0 is the row id
     std::shared_ptr<const Plan> plan;  // names and origins of the columns
     std::vector<int> types;            // decided per column; 0 until a value shows it
+    long fetched = 0;                  // rows stepped so far
+    // A read-only recordset keeps every row it has read. One with row ids keeps only the
+    // key of each row, as the old engine's dynaset did, and the values of the few rows
+    // visited last: a row visited again after that is read again by its key. So a walk
+    // over a large table holds a bounded number of rows.
     std::vector<std::vector<QVariant>> rows;
     std::vector<qint64> rowids;
+    static constexpr size_t kKeptRows = 16;
+    std::deque<std::pair<long, std::vector<QVariant>>> kept;
     long pos = 0;
     enum Mode { None, Editing, Adding } mode = None;
     std::vector<QVariant> buffer;
@@ -355,22 +364,42 @@ struct RecordsetState {
         if (!db || !db->db) throw DaoError(3420, "Object invalid or no longer set.");
     }
 
-    // Steps the statement for one more row; false when there is none.
+    bool Keyed() const { return firstColumn == 1; }
+
+    std::vector<QVariant> Decode(sqlite3_stmt* from, int offset) {
+        std::vector<QVariant> row;
+        row.reserve(types.size());
+        for (size_t i = 0; i < types.size(); ++i) {
+            const int c = static_cast<int>(i) + offset;
+            int type = types[i];
+            if (type == 0 && sqlite3_column_type(from, c) != SQLITE_NULL)
+                types[i] = type = TypeOfStorage(sqlite3_column_type(from, c));
+            row.push_back(ReadValue(from, c, type));
+        }
+        return row;
+    }
+
+    const std::vector<QVariant>& Keep(long at, std::vector<QVariant> row) {
+        for (auto& [p, r] : kept)
+            if (p == at) return r = std::move(row);
+        if (kept.size() >= kKeptRows) kept.pop_front();
+        kept.emplace_back(at, std::move(row));
+        return kept.back().second;
+    }
+
+    // Steps the statement for one more row; false when there is none. A keyed row's
+    // values are read only when it is the row the recordset moves to.
     bool FetchOne() {
         if (done) return false;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            std::vector<QVariant> row;
-            row.reserve(types.size());
-            for (size_t i = 0; i < types.size(); ++i) {
-                const int c = static_cast<int>(i) + firstColumn;
-                int type = types[i];
-                if (type == 0 && sqlite3_column_type(st, c) != SQLITE_NULL)
-                    types[i] = type = TypeOfStorage(sqlite3_column_type(st, c));
-                row.push_back(ReadValue(st, c, type));
+            if (Keyed()) {
+                rowids.push_back(sqlite3_column_int64(st, 0));
+                if (fetched == pos) Keep(fetched, Decode(st, 1));
+            } else {
+                rows.push_back(Decode(st, 0));
             }
-            rows.push_back(std::move(row));
-            if (firstColumn) rowids.push_back(sqlite3_column_int64(st, 0));
+            ++fetched;
             return true;
         }
         const int errorRc = rc;
@@ -388,8 +417,27 @@ struct RecordsetState {
     }
 
     bool AtRow() {
-        while (pos >= static_cast<long>(rows.size()) && FetchOne()) {}
-        return pos < static_cast<long>(rows.size());
+        while (pos >= fetched && FetchOne()) {}
+        return pos < fetched;
+    }
+
+    // The values of the current row (AtRow true).
+    const std::vector<QVariant>& Current() {
+        if (!Keyed()) return rows[pos];
+        for (const auto& [p, r] : kept)
+            if (p == pos) return r;
+        sqlite3_stmt* byKey = db->Take(plan->rowSql);
+        sqlite3_bind_int64(byKey, 1, rowids[pos]);
+        const int rc = sqlite3_step(byKey);
+        if (rc != SQLITE_ROW) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db->db));
+            db->Give(plan->rowSql, byKey);
+            if (rc != SQLITE_DONE) ThrowSqlite(db->db, rc, message);
+            throw DaoError(ErrRecordDeleted, "Record is deleted.");
+        }
+        std::vector<QVariant> row = Decode(byKey, 0);
+        db->Give(plan->rowSql, byKey);
+        return Keep(pos, std::move(row));
     }
 
     int ColumnIndex(const QString& name) const {
@@ -441,7 +489,7 @@ QVariant Field::Value() const {
     if (rs_->mode != detail::RecordsetState::None) return rs_->buffer[index_];
     rs_->Check();
     if (!rs_->AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
-    return rs_->rows[rs_->pos][index_];
+    return rs_->Current()[index_];
 }
 
 void Field::SetValue(const QVariant& value) {
@@ -477,7 +525,7 @@ bool Recordset::Eof() const {
 
 bool Recordset::BOF() const {
     auto& s = Open(s_);
-    return s.rows.empty() && !s.AtRow();
+    return s.fetched == 0 && !s.AtRow();
 }
 
 int Recordset::FieldCount() const { return static_cast<int>(Open(s_).types.size()); }
@@ -514,14 +562,14 @@ void Recordset::MoveLast() {
     auto& s = Open(s_);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
-    if (s.rows.empty()) throw DaoError(ErrNoCurrentRecord, "No current record.");
-    s.pos = static_cast<long>(s.rows.size()) - 1;
+    if (s.fetched == 0) throw DaoError(ErrNoCurrentRecord, "No current record.");
+    s.pos = s.fetched - 1;
 }
 
 long Recordset::RecordCount() const {
     auto& s = Open(s_);
     s.AtRow();
-    return static_cast<long>(s.rows.size());
+    return s.fetched;
 }
 
 bool Recordset::NoMatch() const { return Open(s_).noMatch; }
@@ -558,7 +606,7 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     const QString message = QString::fromUtf8(sqlite3_errmsg(s.db->db));
     s.db->Give(sql, st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqlite(s.db->db, rc, message);
-    s.noMatch = found < 0 || found >= static_cast<long>(s.rows.size());
+    s.noMatch = found < 0 || found >= s.fetched;
     if (!s.noMatch) s.pos = found;
 }
 
@@ -566,7 +614,7 @@ void Recordset::Edit() {
     auto& s = Open(s_);
     if (!s.updatable) throw DaoError(ErrNotUpdatable, "Operation is not supported: the recordset is not updatable.");
     if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
-    s.buffer = s.rows[s.pos];
+    s.buffer = s.Current();
     s.changed.assign(s.types.size(), false);
     s.mode = detail::RecordsetState::Editing;
 }
@@ -616,7 +664,7 @@ void Recordset::Update() {
     Database handle;
     handle.s_ = s.db;
     handle.Execute(sql, values);
-    if (s.mode == detail::RecordsetState::Editing) s.rows[s.pos] = s.buffer;
+    if (s.mode == detail::RecordsetState::Editing) s.Keep(s.pos, s.buffer);
     s.mode = detail::RecordsetState::None;
 }
 
@@ -686,6 +734,12 @@ detail::Plan Plan(detail::DatabaseState& d, const QString& sql) {
     }
     plan.updatable = oneTable;
     plan.table = table;
+    if (oneTable) {
+        QStringList names;
+        for (const detail::Column& c : plan.cols) names << "\"" + QString(c.origin).replace("\"", "\"\"") + "\"";
+        plan.rowSql = "SELECT " + names.join(", ") + " FROM \"" + QString(table).replace("\"", "\"\"") +
+                      "\" WHERE rowid = ?";
+    }
     d.Give(plan.sql, st);
     if (!oneTable && plan.firstColumn == 1) {
         // Not writable after all: read without the row id.
@@ -824,15 +878,26 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     if (S_ISDIR(info.st_mode)) throw DaoError(ErrCannotOpenFile, "'" + path + "' is a folder, not a database file.");
     // A file without any write bit is the read-only file of the old platform, for root too.
     const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    int fd = readOnly ? -1 : ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        const QString why = readOnly ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
-        if (exclusive) throw DaoError(ErrPermissionDenied, "Permission denied: '" + path + "' (" + why + ").");
-        throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path + "' for reading and writing: " + why + ".");
-    }
-    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    int fd = -1;
+    // The maintenance replaces a file by renaming its compacted copy over it while it holds
+    // it: a lock taken on the file that was there before is no lock on the file there now.
+    for (int attempt = 0;; ++attempt) {
+        fd = readOnly ? -1 : ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            const QString why = readOnly ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
+            if (exclusive) throw DaoError(ErrPermissionDenied, "Permission denied: '" + path + "' (" + why + ").");
+            throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path + "' for reading and writing: " + why + ".");
+        }
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            ::close(fd);
+            throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
+        }
+        struct stat locked {}, now {};
+        if (::fstat(fd, &locked) == 0 && ::stat(native.constData(), &now) == 0 && locked.st_dev == now.st_dev &&
+            locked.st_ino == now.st_ino)
+            break;
         ::close(fd);
-        throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
+        if (attempt == 10) throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
     }
     // Check the header before the engine touches the file, so a stranger is never written to.
     char header[16] = {};
@@ -870,6 +935,14 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     Database db;
     db.s_ = state;
     return db;
+}
+
+int CloseKeepingLock(Database& db) {
+    if (!db.s_ || !db.s_->db) return -1;
+    const int fd = db.s_->lockFd;
+    db.s_->lockFd = -1;
+    db.Close();
+    return fd;
 }
 
 }  // namespace detail

@@ -6,7 +6,9 @@
 // - A database is opened shared or exclusive. Exclusive takes an advisory flock on the
 //   file, shared a shared one, so the two exclude each other across processes.
 // - A recordset stands on its first row after opening. A select from one table is
-//   updatable: Edit/AddNew, field assignments, Update.
+//   updatable: Edit/AddNew, field assignments, Update. Such a recordset keeps the keys of
+//   its rows and the values of only the last few rows visited, so walking a large table
+//   holds a bounded number of rows; a row visited again is read as it is then.
 // - Dates are stored as "YYYY-MM-DD HH:MM:SS" text, Booleans as 0/1; declared column
 //   types give the DAO field type numbers.
 // - Values from outside enter statements only as parameters ("?" in the SQL text).
@@ -28,6 +30,7 @@ enum ErrorNumber : int {
     ErrPermissionDenied = 70,      // exclusive open of a file we may not write
     ErrNoCurrentRecord = 3021,
     ErrFileNotFound = 3024,
+    ErrRecordDeleted = 3167,       // the current row is no longer in its table
     ErrEngineCannotStart = 3028,
     ErrUpdateWithoutEdit = 3020,
     ErrDuplicateValue = 3022,      // a unique key or another constraint would be broken
@@ -76,6 +79,9 @@ namespace detail {
 struct RecordsetState;
 struct DatabaseState;
 Database OpenDatabaseFile(const QString& path, bool exclusive);
+// Closes the database's connection but keeps the lock it holds on the file, whose
+// descriptor the caller then owns (-1 when the database was not open).
+int CloseKeepingLock(Database& db);
 }
 
 // A column of the current row. Value() is a null QVariant for an empty field.
@@ -166,6 +172,7 @@ public:
 private:
     friend class Recordset;
     friend Database detail::OpenDatabaseFile(const QString&, bool);
+    friend int detail::CloseKeepingLock(Database&);
     std::shared_ptr<detail::DatabaseState> s_;
 };
 

@@ -110,6 +110,20 @@ TEST_F(EnlaceDDETest, EnterStartsTheLookupAfterItIsAnsweredAndTheResultsAreReadO
     EXPECT_EQ(s.Lineas(), (QStringList{"NACK", "SI", "Idriss", "IZ8VFR"}));
 }
 
+TEST_F(EnlaceDDETest, AfterClearTheSameCallsignPokedAgainIsLookedUpAgain) {
+    BraltoEnMarcha();
+    const QStringList busca{"poke", "TBIndicativo", "EA4BQX", "execute", "(ENTER)", "wait", "TBFinBusqueda", "SI",
+                            "request", "TBNombre"};
+    EXPECT_EQ(Dde(busca).Lineas(), (QStringList{"ACK", "ACK", "SI", "José María"}));
+    const Salida s = Dde({"execute", "(CLEAR)", "request", "TBIndicativo", "request", "TBNombre", "request",
+                          "TBFinBusqueda"});
+    EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "", "", "SI"}));
+    // Not refused as the callsign just looked up: its results were emptied.
+    const Salida otra = Dde(busca);
+    EXPECT_EQ(otra.codigo, 0) << otra.error.toStdString();
+    EXPECT_EQ(otra.Lineas(), (QStringList{"ACK", "ACK", "SI", "José María"}));
+}
+
 TEST_F(EnlaceDDETest, BuscarAnswersAfterItsLookupAndTheAddressCrossesWithItsLineEnds) {
     UsaQrzCd();
     BraltoEnMarcha();

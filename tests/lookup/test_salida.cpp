@@ -5,13 +5,6 @@
 class Salida : public VentanaTest {
 protected:
     bool SacarAviso() { return Valor("config.mdb", "SELECT SacarAvCallb FROM Configuracion").toBool(); }
-    int EstadoGuardado() { return Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(); }
-    QList<int> LugarGuardado() {
-        QList<int> l;
-        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
-            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
-        return l;
-    }
 };
 
 TEST_F(Salida, WithoutTheNoticeClosingEndsTheProgramAndStoresThePlace) {
