@@ -12,6 +12,8 @@ QString CarpetaPrograma();
 // "doruna-<uid>" in $TMPDIR or /tmp, made for the user alone. A folder that is a link,
 // someone else's or open to others is never taken; empty when none can be had.
 QString TempPath();
+// A folder (not a link to one) of this user that no one else may enter.
+bool SoloDelUsuario(const QString& carpeta);
 // Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
 int TwipsPerPixel();
 int PixelsFromTwips(int twips);
