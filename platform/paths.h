@@ -14,6 +14,9 @@ QString CarpetaPrograma();
 QString TempPath();
 // A folder (not a link to one) of this user that no one else may enter.
 bool SoloDelUsuario(const QString& carpeta);
+// The existing path whose names match these without regard to letter case, or the path
+// as given when there is none (see sincaso.h).
+QString RutaSinCaso(const QString& ruta);
 // Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
 int TwipsPerPixel();
 int PixelsFromTwips(int twips);
