@@ -172,6 +172,8 @@ void RebuildTablaLocators() {
     const qint16 n = IndiceDiploma("TPEA");
 
     Transaccion transaccion(e.dbLog);
+    // The tables are only read: one read transaction spares a lock for every lookup.
+    Transaccion lectura(e.dbTablas);
     e.dbLog.Execute("DELETE FROM locators;");
     e.dbLog.Execute("DELETE FROM EntidadesDXCC;");
 
@@ -198,6 +200,7 @@ void RebuildTablaLocators() {
     progreso.reset();
     rs.Close();
     transaccion.Confirma();
+    lectura.Confirma();
 }
 
 }  // namespace mantenimiento
