@@ -24,6 +24,8 @@ WProgreso::WProgreso() : QWidget(nullptr, Qt::Dialog) {
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(18, 16, 18, 16);
     caja->setSpacing(12);
+    // The text stays in the middle whether the bar shows or not.
+    caja->addStretch();
     caja->addWidget(Label1);
     caja->addWidget(ProgressBar1);
     caja->addStretch();

@@ -105,7 +105,9 @@ TEST_F(Compactar, BeforeTheLanguageIsReadEveryTextIsTheFirstLanguagesPlaceholder
     bool capturada = false;
     mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
         textos << v.Label1->text();
-        if (!capturas.isEmpty() && !capturada && v.ProgressBar1->isVisible()) {
+        const QProgressBar* barra = v.ProgressBar1;
+        if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum() &&
+            barra->maximum() > 10) {
             capturada = v.grab().save(capturas + "/progreso_sin_idioma.png");
         }
     };
