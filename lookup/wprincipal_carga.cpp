@@ -81,7 +81,7 @@ bool WPrincipal::Carga() {
     e.Contexto = "Creating Workspace for WRKTablas";
     if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
     e.Contexto = "Opening TABLAS database";
-    if (!PasoBaseDatos([&] { e.dbTablas = e.WRKTablas.OpenDatabase(CarpetaDatos + "/tablas.mdb", false); }))
+    if (!PasoBaseDatos([&] { e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, CarpetaDatos + "/tablas.mdb"); }))
         return false;
     const QString rutaIOTA = CarpetaDatos + "/awards/iota.mdb";
     HayIOTA = false;
@@ -90,7 +90,7 @@ bool WPrincipal::Carga() {
         if (!PasoBaseDatos([&] { WRKIOTA = motor->CreateWorkspace("Bralto3", "admin", "", 2); })) return false;
         e.Contexto = "Opening IOTA database " + rutaIOTA;
         if (!PasoBaseDatos([&] {
-                dbIOTA = WRKIOTA.OpenDatabase(rutaIOTA, false);
+                dbIOTA = modulo::AbrirSoloLectura(WRKIOTA, rutaIOTA);
                 HayIOTA = true;
             }))
             return false;
@@ -124,7 +124,7 @@ bool WPrincipal::PasosConfiguracion() {
     if (e.Idioma == 4) {
         const QString fichero = modulo::LeeFicIdioma();
         if (ProgramaTerminado) return false;
-        e.dbIdioma = dao::DBEngine::Instance().DefaultWorkspace().OpenDatabase(fichero, false);
+        e.dbIdioma = modulo::AbrirSoloLectura(dao::DBEngine::Instance().DefaultWorkspace(), fichero);
     }
     modulo::AsignaFicheroAyuda();
 

@@ -286,6 +286,7 @@ struct DatabaseState {
     int lockFd = -1;
     QString path;
     bool exclusive = false;
+    bool walPending = false;  // read-write, and nothing written through it yet
     int transDepth = 0;
     QHash<QString, sqlite3_stmt*> idle;  // prepared statements not in use, by SQL text
     QHash<QString, std::shared_ptr<const Plan>> plans;   // how each query text is read
@@ -318,6 +319,19 @@ struct DatabaseState {
             return;
         }
         idle.insert(sql, st);
+    }
+
+    // WAL keeps single-row updates cheap. It changes the file's header, so it waits for
+    // the first write: a file that is only read (or rejected) stays as it was. The mode
+    // cannot change inside a transaction or while a read is under way, so the switch
+    // waits for a write outside both; one that fails (another program holds the file)
+    // leaves the rollback journal, slower but just as sound.
+    void WalBeforeWriting() {
+        if (!walPending || !sqlite3_get_autocommit(db)) return;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            if (sqlite3_stmt_busy(st)) return;
+        walPending = false;
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     }
 
     void Close();
@@ -793,6 +807,9 @@ long Database::Execute(const QString& sql, const QVariantList& params) {
         throw DaoError(ErrFieldNotInQuery,
                        QString("Too few or too many parameters: expected %1, got %2.").arg(expected).arg(params.size()));
     }
+    // A compaction (VACUUM, or VACUUM INTO another file) has no use for WAL.
+    if (!sqlite3_stmt_readonly(st) && !sql.trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive))
+        d.WalBeforeWriting();
     for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
@@ -829,6 +846,7 @@ QString Database::TableDefFieldName(const QString& table, const QString& field) 
 
 void Database::BeginTrans() {
     auto& d = Open(s_);
+    d.WalBeforeWriting();  // a transaction is held to write; the mode cannot change inside it
     Execute(d.transDepth == 0 ? QStringLiteral("BEGIN") : QString("SAVEPOINT t%1").arg(d.transDepth));
     ++d.transDepth;
 }
@@ -865,7 +883,7 @@ void Database::Close() {
 
 namespace detail {
 
-Database OpenDatabaseFile(const QString& path, bool exclusive) {
+Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
     DBEngine::Instance();
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
@@ -877,16 +895,17 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     }
     if (S_ISDIR(info.st_mode)) throw DaoError(ErrCannotOpenFile, "'" + path + "' is a folder, not a database file.");
     // A file without any write bit is the read-only file of the old platform, for root too.
-    const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    const bool noWriteBit = !readOnly && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     int fd = -1;
     // The maintenance replaces a file by renaming its compacted copy over it while it holds
     // it: a lock taken on the file that was there before is no lock on the file there now.
     for (int attempt = 0;; ++attempt) {
-        fd = readOnly ? -1 : ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        fd = noWriteBit ? -1 : ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
         if (fd < 0) {
-            const QString why = readOnly ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
+            const QString why = noWriteBit ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
             if (exclusive) throw DaoError(ErrPermissionDenied, "Permission denied: '" + path + "' (" + why + ").");
-            throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path + "' for reading and writing: " + why + ".");
+            throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path +
+                                                  (readOnly ? "' for reading: " : "' for reading and writing: ") + why + ".");
         }
         if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(fd);
@@ -911,7 +930,9 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     state->path = path;
     state->exclusive = exclusive;
     state->lockFd = fd;
-    const int rc = sqlite3_open_v2(native.constData(), &state->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    state->walPending = !readOnly;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(native.constData(), &state->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = state->db ? QString::fromUtf8(sqlite3_errmsg(state->db)) : QString();
         state->Close();
@@ -919,10 +940,9 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     }
     sqlite3_busy_timeout(state->db, g_busyWaitMs);
     sqlite3_extended_result_codes(state->db, 0);
-    // Reading the schema proves it is a database; WAL keeps single-row updates cheap.
+    // Reading the schema proves it is a database; nothing in the file changes here.
     char* err = nullptr;
-    const int rc2 = sqlite3_exec(state->db,
-                                 "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+    const int rc2 = sqlite3_exec(state->db, "SELECT count(*) FROM sqlite_master; PRAGMA synchronous=NORMAL;",
                                  nullptr, nullptr, &err);
     if (rc2 != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString();
@@ -954,9 +974,9 @@ Workspace::Workspace() = default;
 QString Workspace::Name() const { return s_ ? s_->name : QString(); }
 bool Workspace::IsOpen() const { return s_ && s_->open; }
 
-Database Workspace::OpenDatabase(const QString& path, bool exclusive) {
+Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readOnly) {
     if (!s_ || !s_->open) throw DaoError(3420, "Object invalid or no longer set: the workspace is not open.");
-    Database db = detail::OpenDatabaseFile(path, exclusive);
+    Database db = detail::OpenDatabaseFile(path, exclusive, readOnly);
     // Forget databases closed meanwhile.
     std::erase_if(s_->databases, [](const Database& d) { return !d.IsOpen(); });
     s_->databases.push_back(db);
@@ -1003,8 +1023,8 @@ Workspace& DBEngine::DefaultWorkspace() {
     return default_;
 }
 
-Database DBEngine::OpenDatabase(const QString& path, bool exclusive) {
-    return DefaultWorkspace().OpenDatabase(path, exclusive);
+Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOnly) {
+    return DefaultWorkspace().OpenDatabase(path, exclusive, readOnly);
 }
 
 Database DBEngine::CreateDatabase(const QString& path) {

@@ -12,6 +12,12 @@
 // - Dates are stored as "YYYY-MM-DD HH:MM:SS" text, Booleans as 0/1; declared column
 //   types give the DAO field type numbers.
 // - Values from outside enter statements only as parameters ("?" in the SQL text).
+// - Opening changes nothing in the file: a foreign file that is read and rejected keeps
+//   every byte. The first write through a read-write handle turns the file to WAL (its
+//   header changes), which keeps single-row updates cheap.
+// - A read-only open (the old engine's read-only argument) serves a file the user may not
+//   write, in a folder the user may not write, as long as the file is in a rollback
+//   journal mode (WAL needs side files beside it); every write through it fails with 3027.
 #pragma once
 
 #include <QDateTime>
@@ -78,7 +84,7 @@ class Database;
 namespace detail {
 struct RecordsetState;
 struct DatabaseState;
-Database OpenDatabaseFile(const QString& path, bool exclusive);
+Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly = false);
 // Closes the database's connection but keeps the lock it holds on the file, whose
 // descriptor the caller then owns (-1 when the database was not open).
 int CloseKeepingLock(Database& db);
@@ -171,7 +177,7 @@ public:
 
 private:
     friend class Recordset;
-    friend Database detail::OpenDatabaseFile(const QString&, bool);
+    friend Database detail::OpenDatabaseFile(const QString&, bool, bool);
     friend int detail::CloseKeepingLock(Database&);
     std::shared_ptr<detail::DatabaseState> s_;
 };
@@ -184,8 +190,9 @@ public:
     Workspace();
     QString Name() const;
     bool IsOpen() const;
-    // Opens read-write; exclusive for the maintenance's test that no one else holds it.
-    Database OpenDatabase(const QString& path, bool exclusive = false);
+    // Opens read-write, or read-only when asked; exclusive for the maintenance's test that
+    // no one else holds it (a read-only open takes its share of the lock all the same).
+    Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     // Closes every database opened in it; harmless on a workspace never created.
     void Close();
 
@@ -202,7 +209,7 @@ public:
                               int type);
     // The default workspace, for the user language database.
     Workspace& DefaultWorkspace();
-    Database OpenDatabase(const QString& path, bool exclusive = false);
+    Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     // A new empty database file, opened shared; 3204 when the file exists.
     Database CreateDatabase(const QString& path);
     // A compacted copy of a database that is not open, into a new file.

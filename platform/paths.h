@@ -8,7 +8,9 @@ namespace paths {
 // The program folder: $DORUNA_DIR when set, else the folder of the running executable.
 // No final "/".
 QString CarpetaPrograma();
-// The temporary folder with its final "/" ($TMPDIR or /tmp); empty when it cannot be had.
+// The user's own temporary folder, with its final "/": $XDG_RUNTIME_DIR, else
+// "doruna-<uid>" in $TMPDIR or /tmp, made for the user alone. A folder that is a link,
+// someone else's or open to others is never taken; empty when none can be had.
 QString TempPath();
 // Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
 int TwipsPerPixel();

@@ -85,7 +85,7 @@ EtiquetaMuestra::EtiquetaMuestra(const QString& nombre, const QString& texto, in
     paleta.setColor(QPalette::Window, Qt::white);
     paleta.setColor(QPalette::WindowText, Qt::black);
     setPalette(paleta);
-    setFont(FuentePropia(QApplication::font()));
+    setFont(FuentePropia(padre->window()->font()));
     twips::Pon(this, {left, top, 0, 0});
     setText(texto);
 }
@@ -127,6 +127,10 @@ DialogoImpresion::DialogoImpresion(QWidget* padre, const QString& nombre, const 
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/imprimir/bralto.png"));
+    // The main window's face: the measures were made for a small, narrow one.
+    QFont letra(QStringLiteral("Liberation Sans Narrow"));
+    letra.setPointSize(8);
+    setFont(letra);
 
     FMuestra = new QGroupBox("Muestra", this);
     FMuestra->setObjectName("FMuestra");

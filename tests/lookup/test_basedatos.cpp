@@ -33,8 +33,8 @@ protected:
     QByteArray tmpAntes;
     void SetUp() override {
         VentanaTest::SetUp();
-        tmpAntes = qgetenv("TMPDIR");
-        qputenv("TMPDIR", dir.path().toUtf8());
+        tmpAntes = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());  // the user's own folder, made 0700
         testsupport::WriteFile(prog + "/TRACE.YES", "");
         mantenimiento::ReiniciaEstado();
     }
@@ -42,9 +42,9 @@ protected:
         mantenimiento::ReiniciaEstado();
         VentanaTest::TearDown();
         if (tmpAntes.isEmpty())
-            qunsetenv("TMPDIR");
+            qunsetenv("XDG_RUNTIME_DIR");
         else
-            qputenv("TMPDIR", tmpAntes);
+            qputenv("XDG_RUNTIME_DIR", tmpAntes);
     }
     QString Traza() const { return QString::fromLatin1(testsupport::ReadFile(dir.file("Trace_Doruna.trz"))); }
     int Compactaciones() const { return Traza().count("Entering CompactarLaBD"); }

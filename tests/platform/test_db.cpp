@@ -2,9 +2,11 @@
 #include "platform/db.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -434,4 +436,109 @@ TEST(DbCompact, WritesACompactedCopyOfAClosedDatabase) {
     Database open = ws.OpenDatabase(path);
     EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, dir.file("y.mdb")); }), ErrAlreadyOpen);
     EXPECT_FALSE(QFile::exists(dir.file("y.mdb")));
+}
+
+// ---- Opening leaves the file as it was; read-only opens ------------------------------
+
+namespace {
+
+// A database made with SQLite alone, in its default (rollback journal) mode, as another
+// program or the shipped data leave it.
+QString PlainDb(const TempDir& dir, const QString& name, const char* sql) {
+    const QString path = dir.file(name);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return path;
+}
+
+QStringList Files(const TempDir& dir) { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+// Bytes 18 and 19 of the header: 1 for a rollback journal, 2 for WAL.
+int JournalVersion(const QString& path) { return testsupport::ReadFile(path).mid(18, 1).at(0); }
+
+}  // namespace
+
+TEST(DbUntouched, AForeignDatabaseOpenedReadAndRejectedKeepsEveryByte) {
+    TempDir dir;
+    const QString path = PlainDb(dir, "foreign.mdb", "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');");
+    const QByteArray before = testsupport::ReadFile(path);
+    const QStringList files = Files(dir);
+    {
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        EXPECT_EQ(db.OpenRecordset("SELECT t FROM notes").Fields(0).Value().toString(), "x");
+        EXPECT_EQ(ErrorOf([&] { db.TableDefFieldName("configuracion", "Idioma"); }), ErrItemNotFound);
+        ws.Close();
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_EQ(Files(dir), files);
+    // A compacted copy is made from it without touching it either.
+    DBEngine::Instance().CompactDatabase(path, dir.file("Wforeign.mdb"));
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
+TEST(DbUntouched, TheFirstWriteTurnsTheFileToWal) {
+    // Writes keep the speed of WAL; only reading leaves the journal mode alone.
+    TempDir dir;
+    const QString path = PlainDb(dir, "ours.mdb", "CREATE TABLE log (n INTEGER); INSERT INTO log VALUES (1), (2);");
+    ASSERT_EQ(JournalVersion(path), 1);
+    enum Way { Alone, InATransaction, WhileReading };
+    for (const Way way : {Alone, InATransaction, WhileReading}) {
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        if (way == InATransaction) db.BeginTrans();
+        if (way == WhileReading) {
+            // The mode cannot change under a running read: the next write does it.
+            Recordset rs = db.OpenRecordset("SELECT n FROM log");
+            db.Execute("INSERT INTO log VALUES (3)");
+        }
+        db.Execute("INSERT INTO log VALUES (4)");
+        if (way == InATransaction) db.CommitTrans();
+        ws.Close();
+        EXPECT_EQ(JournalVersion(path), 2) << way;
+        PlainDb(dir, "ours.mdb", "PRAGMA journal_mode=DELETE;");
+    }
+}
+
+TEST(DbReadOnly, AFileThatCannotBeWrittenOpensReadOnlyAndNothingAppearsBesideIt) {
+    TempDir dir;
+    const QString path = PlainDb(dir, "tablas.mdb", "CREATE TABLE Ingles (Nombre TEXT, Texto TEXT);"
+                                                    "INSERT INTO Ingles VALUES ('Pais:', 'Country:');");
+    // No write bit: read-only for root too. A user other than root cannot write the folder either.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    const QByteArray before = testsupport::ReadFile(path);
+    const QStringList files = Files(dir);
+    Workspace ws = NewWorkspace();
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path); }), ErrCannotOpenFile);
+    for (const bool exclusive : {false, true}) {
+        Database db = ws.OpenDatabase(path, exclusive, true);
+        Recordset rs = db.OpenRecordset("SELECT Texto FROM Ingles WHERE Nombre = ?", {"Pais:"});
+        EXPECT_EQ(rs.Fields(0).Value().toString(), "Country:");
+        rs.Close();
+        EXPECT_EQ(ErrorOf([&] { db.Execute("UPDATE Ingles SET Texto = 'x'"); }), ErrReadOnly);
+        EXPECT_EQ(ErrorOf([&] { db.BeginTrans(); db.Execute("DELETE FROM Ingles"); }), ErrReadOnly);
+        db.Close();
+    }
+    ws.Close();
+    EXPECT_EQ(Files(dir), files);
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+}
+
+TEST(DbReadOnly, AReadOnlyOpenStillTakesItsShareOfTheLock) {
+    TempDir dir;
+    const QString path = PlainDb(dir, "t.mdb", "CREATE TABLE t (n INTEGER);");
+    Workspace ws = NewWorkspace();
+    Database reader = ws.OpenDatabase(path, false, true);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true); }), ErrAlreadyOpen);
+    reader.Close();
+    Database exclusive = ws.OpenDatabase(path, true, true);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, false, true); }), ErrAlreadyOpen);
+    const QString text = dir.file("letter.mdb");
+    testsupport::WriteFile(text, "Dear sir,\n");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(text, false, true); }), ErrUnrecognizedFormat);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.file("none.mdb"), false, true); }), ErrFileNotFound);
 }

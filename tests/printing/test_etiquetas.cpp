@@ -76,6 +76,8 @@ TEST_F(Etiquetas, SheetsOfEachTypeAreFilledRowByRowFromTheFirstPosition) {
         {"type 3 from position 4", 3, true, "4", "2", {{1, 6067, 1525}, {1, 113, 2965}}, 11906, 16838},
         {"first position past a sheet", 2, false, "22", "5",
          {{2, 0, 284}, {2, 3969, 284}, {2, 7938, 284}, {2, 0, 2268}, {2, 3969, 2268}}, 11906, 16838},
+        // Positions are skipped on the first sheet only: one blank page, whatever the position.
+        {"first position far past a sheet", 2, false, "50", "2", {{2, 0, 284}, {2, 3969, 284}}, 11906, 16838},
         {"two sheets", 2, true, "1", "30",
          concatena(tipo2Usada, Rejilla(2, columnas2, {284, 2268})), 11906, 16838},
         {"not a number as the first position", 2, true, "abc", "2", {{1, 0, 284}, {1, 3969, 284}}, 11906, 16838},

@@ -111,6 +111,9 @@ TEST_F(Muestra, LinesOffChangeWhereTheRestSits) {
         SCOPED_TRACE(c.nombre);
         Lineas("CID", false);
         for (int k : c.encendidas) Linea("CID", k, "YdImpr", 1);
+        // A name smaller than the callsign moves down only beside a shown callsign.
+        Linea("CID", Indicativo, "FontSize", 20);
+        Linea("CID", Nombre, "FontSize", 10);
         WImprDirecc& d = Sobre();
         const bool indicativo = d.YdImpr[Indicativo], nombre = d.YdImpr[Nombre];
         EXPECT_EQ(d.Lindicativo->isVisibleTo(&d), indicativo);
