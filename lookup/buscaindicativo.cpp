@@ -1,6 +1,7 @@
 // The one lookup of the main window: guard, busy display, dispatch on the callbook kind,
 // and the end marker the logging program waits for.
 #include "lookup/cd_fuentes.h"
+#include "lookup/enlinea.h"
 #include "lookup/enlace_dde.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
@@ -30,7 +31,7 @@ void WPrincipal::BuscaIndicativo() {
                 cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));
             } else if (cb.CB == "qrz") {
                 if (cb.Origen == "CD") cd::BuscaQrz(*this, cd::IndicativoMinusculas(texto));
-                // Otherwise the on-line service, whose branch is not part of the CD lookup.
+                else enlinea::Busca(*this);
             } else if (cb.CB == "buck") {
                 cd::BuscaBuck(*this, cd::IndicativoMayusculas(texto));
             }

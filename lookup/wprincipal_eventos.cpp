@@ -101,6 +101,7 @@ void WPrincipal::ConectaEventos() {
     enlaza(GridManager, &QTableWidget::cellDoubleClicked, &WPrincipal::GridManager_DblClick);
     enlaza(SSTab1, &QTabWidget::currentChanged, &WPrincipal::SSTab1_Click);
     enlaza(TimerWebBrowser, &QTimer::timeout, &WPrincipal::TimerWebBrowser_Timer);
+    enlaza(TimerBio, &QTimer::timeout, &WPrincipal::TimerBio_Timer);
     enlaza(Timer1, &QTimer::timeout, &WPrincipal::Timer1_Timer);
 }
 
@@ -121,6 +122,8 @@ void WPrincipal::LimpiaCampos() {
     InicializaGridManager();
     if (!WebBio->document()->isEmpty()) WebBio->setHtml(QString());
     Imagen->hide();
+    // The previous station's biography is not to arrive after its results are gone.
+    TimerBio->stop();
 }
 
 void WPrincipal::InicializaGridManager() {
@@ -166,12 +169,14 @@ QString WPrincipal::TextoGrid(int fila, int columna) const {
 // ---- Buttons and menus -----------------------------------------------------------------
 
 void WPrincipal::CBAceptar_Click() {
+    const modulocb::EstadoCB& cb = modulocb::Estado();
+    const bool conSesion = !cb.SesionQrz.isEmpty();
     TBFinBusqueda->setText(QString());
     BuscaIndicativo();
-    const modulocb::EstadoCB& cb = modulocb::Estado();
     // The service dropped the session during the lookup: once more, as a new lookup,
-    // which opens a new session.
-    if (cb.Origen == "IN" && cb.CB == "qrz" && cb.SesionQrz.isEmpty()) {
+    // which opens a new session. A session that could not be opened is not asked again
+    // (a wrong password would be told twice).
+    if (cb.Origen == "IN" && cb.CB == "qrz" && conSesion && cb.SesionQrz.isEmpty()) {
         TBFinBusqueda->setText(QString());
         UltimoIndicativo.clear();
         BuscaIndicativo();
