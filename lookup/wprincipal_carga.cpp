@@ -1,6 +1,7 @@
 // The main window's start-up (its Load), the exit notice and the window's close.
 #include "lookup/wprincipal.h"
 
+#include "lookup/clave_enlinea.h"
 #include "lookup/modulocb.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
@@ -134,6 +135,7 @@ bool WPrincipal::PasosConfiguracion() {
         return false;
     };
 
+    QString passwordEnTabla;
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT * FROM Bralto;");
         if (rs.Eof()) return finSinRegistro();
@@ -144,7 +146,7 @@ bool WPrincipal::PasosConfiguracion() {
         cb.Proxy = NoNulo(rs, "Bralto", "Proxy").toString();
         cb.Puerto = NoNulo(rs, "Bralto", "Puerto").toInt();
         cb.Usuario = TextoONada(rs, "Usuario");
-        cb.Password = TextoONada(rs, "Password");
+        passwordEnTabla = TextoONada(rs, "Password");
         AplicaProxy();
         const int posY = Twips(NoNulo(rs, "Bralto", "PosY").toDouble());
         const int posX = Twips(NoNulo(rs, "Bralto", "PosX").toDouble());
@@ -153,6 +155,8 @@ bool WPrincipal::PasosConfiguracion() {
         PonPosicion(posX, posY);
         PonTamanyo(ancho < 2000 ? 5550 : Twips(ancho), alto < 2000 ? 8445 : Twips(alto));
     }
+    // The password lives in the desktop's secret store; the table keeps it no longer.
+    cb.Password = clave::Lee(cb.Usuario, passwordEnTabla);
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT EstBralto FROM Configuracion2;");
         if (rs.Eof()) return finSinRegistro();

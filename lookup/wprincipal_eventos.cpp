@@ -3,6 +3,8 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/modulocb.h"
+#include "lookup/protegido.h"
+#include "lookup/wconfig.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
@@ -25,28 +27,9 @@
 #include <QToolBar>
 #include <QUrl>
 
+using protegido::Protegido;
+
 namespace {
-
-void Informa(int numero, const QString& descripcion) {
-    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " " + descripcion;
-    modulo::TraceCallbook(texto);
-    prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, "Warning !");
-}
-
-// An event handler's failure is told and the window goes on; nothing is thrown back
-// into the toolkit. An unscripted prompt still reaches the test that caused it.
-template <typename F>
-void Protegido(F&& f) {
-    try {
-        f();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (const dao::DaoError& e) {
-        Informa(e.Number, e.Description);
-    } catch (const std::exception& e) {
-        Informa(dao::ErrGeneric, QString::fromLocal8Bit(e.what()));
-    }
-}
 
 // A callbook's web page as an address to open: http and https only. A text without a
 // scheme is a web address without one ("www.example.net"). Anything else would open a
@@ -191,8 +174,12 @@ void WPrincipal::Borrar_Click() {
     CBAceptar_Click();
 }
 
-// The data-source dialog comes with its own window.
-void WPrincipal::Origen_Click() {}
+void WPrincipal::Origen_Click() {
+    WConfig dialogo(this);
+    dialogo.Muestra();
+    // A proxy saved in the dialog serves from the next request on.
+    AplicaProxy();
+}
 
 void WPrincipal::Ayuda_Click() {
     // The platform has no help viewer with context numbers: the help file is handed to

@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include "platform/sincaso.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,10 @@ QString TempPath() {
     const QByteArray nativa = QFile::encodeName(propia);
     if (::mkdir(nativa.constData(), 0700) != 0 && errno != EEXIST) return {};
     return SoloDelUsuario(nativa) ? propia + u'/' : QString();
+}
+
+QString RutaSinCaso(const QString& ruta) {
+    return QFile::decodeName(QByteArray::fromStdString(sincaso::Resuelve(QFile::encodeName(ruta).toStdString())));
 }
 
 int TwipsPerPixel() {

@@ -12,6 +12,9 @@ QString CarpetaPrograma();
 // "doruna-<uid>" in $TMPDIR or /tmp, made for the user alone. A folder that is a link,
 // someone else's or open to others is never taken; empty when none can be had.
 QString TempPath();
+// The existing path whose names match these without regard to letter case, or the path
+// as given when there is none (see sincaso.h).
+QString RutaSinCaso(const QString& ruta);
 // Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
 int TwipsPerPixel();
 int PixelsFromTwips(int twips);

@@ -197,8 +197,11 @@ TEST_F(Arranque, TheSettingsRecordFillsTheCallbookModuleAndTheProxy) {
             "UPDATE Bralto SET DriveCD = '/media/cdrom', Origen = 'IN', CB = 'qrz', UsarProxy = ?, "
             "Proxy = 'proxy.example.net', Puerto = 3128, Usuario = ?, Password = ?",
             {c.usarProxy, c.usuario, c.password});
+        // A password in the table moves out to its own place, which is told.
+        script->Fallback([](const prompt::Recorded&) { return QString("OK"); });
         ASSERT_TRUE(Arranca());
         const modulocb::EstadoCB& cb = modulocb::Estado();
+        EXPECT_EQ(Valor("config.mdb", "SELECT Password FROM Bralto").toString(), "");
         EXPECT_EQ(cb.DriveCD, "/media/cdrom");
         EXPECT_EQ(cb.Origen, "IN");
         EXPECT_EQ(cb.CB, "qrz");
