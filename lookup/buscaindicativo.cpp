@@ -1,6 +1,7 @@
 // The one lookup of the main window: guard, busy display, dispatch on the callbook kind,
 // and the end marker the logging program waits for.
 #include "lookup/cd_fuentes.h"
+#include "lookup/enlace_dde.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
 #include "lookup/wprincipal.h"
@@ -11,8 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 void WPrincipal::BuscaIndicativo() {
+    const EnlaceDDE::BusquedaEnCurso enCurso(*this);
     const QString texto = TBIndicativo->text();
     const bool toca = cd::SinBlancos(texto).size() > 2 && !modulo::EsTextoLetras(texto) && texto != UltimoIndicativo;
     if (toca) {
@@ -23,6 +26,7 @@ void WPrincipal::BuscaIndicativo() {
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
+        const QScopedValueRollback<bool> buscando(BuscandoAhora, true);
         try {
             if (cb.CB == "arcb") {
                 cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));

@@ -99,7 +99,8 @@ ManagersArcb LeeManagersArcb(const QString& driveCD, qint64 n, const QString& in
         r.fallo = true;
         return r;
     }
-    const QString buscado = modulo::QuitaCeroBarrado(indicativoCaja.toUpper());
+    // Blanks around the box's callsign are not part of it (the lookup trims them too).
+    const QString buscado = modulo::QuitaCeroBarrado(SinBlancos(indicativoCaja).toUpper());
     const qint64 registros = fichero.size() / kLongRegistroQslMgr;  // a cut last record is not one
     if (n < 0 || n >= registros) return r;  // past the end: nothing matches
     for (qint64 k = n + 1; k <= registros; ++k) {

@@ -53,7 +53,7 @@ struct ManagersArcb {
 
 // Reads the managers of the callsign box's station from QuitaBarraFinal(driveCD) +
 // "/DATA/QSLMGR.DAT", from record n + 1 (numbered from 1) while the record's callsign,
-// upper-cased, is QuitaCeroBarrado of the box text upper-cased. The end of the file, or
+// upper-cased, is QuitaCeroBarrado of the box text trimmed and upper-cased. The end of the file, or
 // a record cut short by it, ends the reading.
 ManagersArcb LeeManagersArcb(const QString& driveCD, qint64 n, const QString& indicativoCaja);
 

@@ -22,7 +22,9 @@ void PonGanchoSalir(GanchoSalir gancho) { Gancho() = std::move(gancho); }
 
 void FinBralto() {
     WPrincipal* ventana = VentanaPrincipal();
-    if (!ventana) return;
+    // A start-up that failed leaves the place and state of the last run as they were:
+    // the window's are only the defaults it was created with.
+    if (!ventana || !ventana->SeHaMostrado) return;
     modulo::EstadoModulo& e = modulo::Estado();
     if (ventana->EstadoVentana() != 1) {
         Ignorando([&] {

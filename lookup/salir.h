@@ -12,7 +12,7 @@
 // Stores the window place and state, closes the workspaces and ends the process.
 void SalirPrograma();
 // Stores the window place (unless minimized) in table Bralto and the window state in
-// Configuracion2. Every failure is ignored.
+// Configuracion2; nothing for a window that never showed. Every failure is ignored.
 void FinBralto();
 
 using GanchoSalir = std::function<void()>;

@@ -2,6 +2,7 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/wavisofrec.h"
+#include "platform/navegador.h"
 #include "platform/twips.h"
 #include "shared/modulo.h"
 
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 
@@ -62,6 +64,22 @@ QPushButton* BotonImagen(QWidget* padre, const char* nombre, const char* icono, 
     return b;
 }
 
+// The multi-line address box with the one-line boxes' inner margins (2 px beside the
+// text, none above or below) in place of the document's wider one: the three lines of an
+// address then fit its height, with no scroll bar.
+class CajaDireccion : public QPlainTextEdit {
+public:
+    explicit CajaDireccion(QWidget* padre) : QPlainTextEdit(padre) {
+        document()->setDocumentMargin(0);
+        setViewportMargins(2, 0, 2, 0);
+        // The margins show the box's ground, not the window's.
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Base));
+        setPalette(p);
+    }
+};
+
 // A QSL route, "__" in green until a lookup fills it.
 QLabel* Via(QWidget* padre, const char* nombre, const twips::Medidas& m) {
     QLabel* l = Etiqueta(padre, nombre, "__", m);
@@ -92,10 +110,10 @@ WPrincipal::WPrincipal(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(":/icons/bralto.png"));
     setContextMenuPolicy(Qt::PreventContextMenu);  // the toolbar is not to be hidden
-    // The measures were made for a small, narrow face.
-    QFont letra = font();
+    // The measures were made for a small, narrow face: in it every caption of the three
+    // languages fits its label (scripts_common.sh installs it).
+    QFont letra(QStringLiteral("Liberation Sans Narrow"));
     letra.setPointSize(8);
-    letra.setStretch(QFont::SemiCondensed);
     setFont(letra);
 
     CreaMenus();
@@ -218,7 +236,7 @@ void WPrincipal::CreaControles() {
     LApellido = Etiqueta(t0, "LApellido", "Surname:", {2485, 120, 700, 240});
     TBApellido = Caja(t0, "TBApellido", {3235, 90, 2345, 300});
     LDireccion = Etiqueta(t0, "LDireccion", "Address:", {60, 465, 900, 240});
-    TBDireccion = Control<QPlainTextEdit>(t0, "TBDireccion", {1000, 435, 4240, 645});
+    TBDireccion = Control<CajaDireccion>(t0, "TBDireccion", {1000, 435, 4240, 645});
     {
         QPalette p = TBDireccion->palette();
         p.setColor(QPalette::Text, QColor(0, 0, 128));
@@ -344,7 +362,6 @@ void WPrincipal::CreaControles() {
     Imagen->setScaledContents(true);
     Picture1 = Control<QLabel>(t3, "Picture1", {100, 100, 3780, 2790});
     Picture1->hide();
-    WebBio = Control<QTextBrowser>(t3, "WebBio", {100, 2700, 4095, 2580});
-    WebBio->setOpenLinks(false);
-    WebBio->setOpenExternalLinks(false);
+    // Shows the biography page and loads nothing it names.
+    WebBio = Control<navegador::Navegador>(t3, "WebBio", {100, 2700, 4095, 2580});
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/db.h"
+#include "platform/inet.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -33,14 +34,8 @@ class QTableWidget;
 class QTextBrowser;
 class QTimer;
 class QToolBar;
+class EnlaceDDE;
 class WAvisoFrec;
-
-// The transfer control's proxy settings; the on-line requests take them from here.
-struct ControlInet {
-    enum { icUseDefault = 0, icDirect = 1, icNamedProxy = 2 };
-    int AccessType = icUseDefault;
-    QString Proxy;  // "host:port", empty for direct access
-};
 
 class WPrincipal : public QMainWindow {
     Q_OBJECT
@@ -54,6 +49,9 @@ public:
     bool Carga();
     // The exit notice: shows WAvisoFrec when SacarAvCallb is set.
     void AvisoSalir();
+    // Sets Inet1's proxy from the callbook settings (UsarProxy, Proxy, Puerto): at
+    // start-up and again whenever the data-source dialog closes.
+    void AplicaProxy();
 
     // ---- Results ---------------------------------------------------------------------
     void LimpiaCampos();
@@ -86,6 +84,9 @@ public:
     void GridManager_DblClick();
     void SSTab1_Click();
     void TimerWebBrowser_Timer();
+    // The command link (enlace_dde.cpp). Cancel is -1 on entry; 0 accepts the command.
+    void LinkExecute(const QString& CmdStr, int& Cancel);
+    void Timer1_Timer();
 
     void TBIndicativo_Change();
     void TBDireccion_Change();
@@ -111,7 +112,14 @@ public:
     QAction* BotonToolbar(const QString& clave) const;
 
     // ---- Form state --------------------------------------------------------------------
+    // The text of the last lookup; forgotten whenever a change of the callsign box empties
+    // the results (except the lookup's own change to the base callsign).
     QString UltimoIndicativo;
+    // True while BuscaIndicativo asks a source.
+    bool BuscandoAhora = false;
+    QString UltimoComandoDDE;
+    EnlaceDDE* Enlace = nullptr;  // the command link while one serves this window
+    int BusquedasEnCurso = 0;
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;
@@ -119,10 +127,14 @@ public:
     // tablas.mdb. A setting of the program.
     QString CarpetaDatosAlternativa = QStringLiteral("/usr/share/doruna");
     QString CarpetaDatos;  // the data folder chosen at start-up
-    ControlInet Inet1;
+    // The transfer control of the on-line lookup and the biography download.
+    inet::Inet Inet1;
     int HelpContextID = 0;
     // Set when SalirPrograma has run while a test hook kept the process alive.
     bool ProgramaTerminado = false;
+    // Set when the window is first shown: a window that never showed (a start-up that
+    // failed) has no place of its own to store.
+    bool SeHaMostrado = false;
     bool WebBioSilencioso = false;
 
     WAvisoFrec* AvisoFrec;
@@ -185,6 +197,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -144,13 +145,7 @@ bool WPrincipal::PasosConfiguracion() {
         cb.Puerto = NoNulo(rs, "Bralto", "Puerto").toInt();
         cb.Usuario = TextoONada(rs, "Usuario");
         cb.Password = TextoONada(rs, "Password");
-        if (cb.UsarProxy) {
-            Inet1.AccessType = ControlInet::icNamedProxy;
-            Inet1.Proxy = cb.Proxy + ":" + QString::number(cb.Puerto);
-        } else {
-            Inet1.AccessType = ControlInet::icDirect;
-            Inet1.Proxy = QString();
-        }
+        AplicaProxy();
         const int posY = Twips(NoNulo(rs, "Bralto", "PosY").toDouble());
         const int posX = Twips(NoNulo(rs, "Bralto", "PosX").toDouble());
         const double alto = NoNulo(rs, "Bralto", "Alto").toDouble();
@@ -328,6 +323,11 @@ void WPrincipal::AvisoSalir() {
         AvisoFrec->CampoConfig = "SacarAvCallb";
         AvisoFrec->Muestra();
     }
+}
+
+void WPrincipal::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    SeHaMostrado = true;
 }
 
 void WPrincipal::closeEvent(QCloseEvent* event) {

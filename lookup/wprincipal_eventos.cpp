@@ -6,6 +6,7 @@
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -100,6 +101,7 @@ void WPrincipal::ConectaEventos() {
     enlaza(GridManager, &QTableWidget::cellDoubleClicked, &WPrincipal::GridManager_DblClick);
     enlaza(SSTab1, &QTabWidget::currentChanged, &WPrincipal::SSTab1_Click);
     enlaza(TimerWebBrowser, &QTimer::timeout, &WPrincipal::TimerWebBrowser_Timer);
+    enlaza(Timer1, &QTimer::timeout, &WPrincipal::Timer1_Timer);
 }
 
 // ---- Results ----------------------------------------------------------------------------
@@ -261,6 +263,10 @@ void WPrincipal::TBIndicativo_Change() {
         }
     }
     LimpiaCampos();
+    // The results are gone, so the next search of this text must run, even of the text
+    // last looked up. A lookup's own change of the box (to the base callsign) keeps the
+    // text that started it.
+    if (!BuscandoAhora) UltimoIndicativo.clear();
 }
 
 void WPrincipal::TBDireccion_Change() {
@@ -285,10 +291,15 @@ void WPrincipal::TBZip_Change() {
 // ---- Keyboard and mouse ----------------------------------------------------------------
 
 void WPrincipal::keyPressEvent(QKeyEvent* event) {
-    // The search button is the window's default button: Enter in any box presses it.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && CBAceptar->isEnabled()) {
-        CBAceptar->click();
-        return;
+    // Enter presses the button that has the focus; elsewhere it presses the search
+    // button, the window's default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* enfocado = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* boton = enfocado ? enfocado : CBAceptar;
+        if (boton->isEnabled()) {
+            boton->click();
+            return;
+        }
     }
     QMainWindow::keyPressEvent(event);
 }

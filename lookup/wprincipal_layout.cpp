@@ -139,7 +139,10 @@ void WPrincipal::LayoutPestanya0(int W) {
 void WPrincipal::LayoutPestanya1(int W, int H) {
     twips::PonWidth(GridManager, W - 240);
     twips::PonHeight(GridManager, H - 1250);
-    const int columna = Redondea((Width(GridManager) - 1400) * 50 / 100.0);
+    // The columns share the grid's inside: its width less the frame on either side, else
+    // they would always reach past it and bring a horizontal scroll bar.
+    const int dentro = Width(GridManager) - paths::TwipsFromPixels(2 * GridManager->frameWidth());
+    const int columna = Redondea((dentro - 1400) * 50 / 100.0);
     twips::PonAnchoColumna(GridManager, 0, columna);
     twips::PonAnchoColumna(GridManager, 1, columna);
     twips::PonAnchoColumna(GridManager, 2, 1400);

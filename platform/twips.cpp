@@ -75,7 +75,14 @@ int AnchoColumna(const QTableWidget* grid, int columna) {
 bool PonAnchoColumna(QTableWidget* grid, int columna, int valor) {
     if (valor < 0) return false;
     grid->setProperty(PropiedadColumna(columna).toLatin1().constData(), valor);
-    grid->setColumnWidth(columna, paths::PixelsFromTwips(valor));
+    // Pixel widths from the twips edges of the columns, as for the controls, so columns
+    // that add up to the grid's inside fill it to the pixel, with no overhang.
+    int borde = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const int ancho = AnchoColumna(grid, c);
+        grid->setColumnWidth(c, paths::PixelsFromTwips(borde + ancho) - paths::PixelsFromTwips(borde));
+        borde += ancho;
+    }
     return true;
 }
 

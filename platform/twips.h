@@ -28,7 +28,8 @@ bool PonTop(QWidget* control, int valor);
 bool PonWidth(QWidget* control, int valor);
 bool PonHeight(QWidget* control, int valor);
 
-// Column widths of a grid, in twips; a negative width is refused in the same way.
+// Column widths of a grid, in twips; a negative width is refused in the same way. The
+// columns' pixel widths follow from their twips edges, counted from the first column.
 int AnchoColumna(const QTableWidget* grid, int columna);
 bool PonAnchoColumna(QTableWidget* grid, int columna, int valor);
 

@@ -6,6 +6,7 @@
 //   BRALTO_MIDE_ARRANQUE=<t>      prints "first paint after N ms" and quits. t is the
 //                                 caller's steady-clock time in nanoseconds when it
 //                                 started the process; any other value measures from main().
+#include "lookup/enlace_dde.h"
 #include "lookup/wprincipal.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
 
     WPrincipal ventana;
     if (!ventana.Carga()) return 0;
+    EnlaceDDE enlace(ventana);
+    enlace.Inicia();
 
     std::unique_ptr<PrimeraPintura> vigia;
     const QString captura = qEnvironmentVariable("BRALTO_SCREENSHOT");

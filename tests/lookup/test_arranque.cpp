@@ -183,9 +183,9 @@ TEST_F(Arranque, TheSettingsRecordFillsTheCallbookModuleAndTheProxy) {
         QString proxy;
     };
     const Caso casos[] = {
-        {true, "ea3brl", "secreto", ControlInet::icNamedProxy, "proxy.example.net:3128"},
+        {true, "ea3brl", "secreto", inet::icNamedProxy, "proxy.example.net:3128"},
         // Without the proxy, direct access whatever Proxy and Puerto hold.
-        {false, QVariant(), QVariant(), ControlInet::icDirect, ""},
+        {false, QVariant(), QVariant(), inet::icDirect, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.usarProxy);
@@ -257,22 +257,19 @@ TEST_F(Arranque, WithoutTheIotaDatabaseThereIsNoThirdWorkspace) {
 }
 
 TEST_F(Arranque, AMissingSettingsRecordEndsTheProgramWithItsMessage) {
-    // Without a Bralto record the program end cannot store the window place either,
-    // and says so once more.
+    // The window never showed, so the program end stores no place and does not look
+    // for the missing record a second time.
     for (const QString& tabla : {QString("Bralto"), QString("Configuracion2")}) {
         SCOPED_TRACE(tabla.toStdString());
         CarpetaNueva(tabla);
         Sql("config.mdb", "DELETE FROM " + tabla);
-        const int mensajes = tabla == "Bralto" ? 2 : 1;
-        for (int i = 0; i < mensajes; ++i) script->Answer(prompt::OK);
+        script->Answer(prompt::OK);
         EXPECT_FALSE(Arranca());
-        ASSERT_EQ(script->Prompts().size(), size_t(mensajes));
-        for (int i = 0; i < mensajes; ++i) {
-            EXPECT_EQ(Mensaje(i).text, "Configuration data record not found");
-            EXPECT_EQ(Mensaje(i).icon, prompt::Critical);
-            EXPECT_EQ(Mensaje(i).buttons, prompt::OKOnly);
-            EXPECT_EQ(Mensaje(i).title, "Configuration error");
-        }
+        ASSERT_EQ(script->Prompts().size(), 1u);
+        EXPECT_EQ(Mensaje(0).text, "Configuration data record not found");
+        EXPECT_EQ(Mensaje(0).icon, prompt::Critical);
+        EXPECT_EQ(Mensaje(0).buttons, prompt::OKOnly);
+        EXPECT_EQ(Mensaje(0).title, "Configuration error");
         EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
         EXPECT_TRUE(w->ProgramaTerminado);
         EXPECT_FALSE(modulo::Estado().WRKConfig.IsOpen());

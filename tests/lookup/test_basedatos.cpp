@@ -19,7 +19,22 @@ void Repara(const QString& ruta) {
 
 }  // namespace
 
-class PasosBaseDatos : public VentanaTest {};
+class PasosBaseDatos : public VentanaTest {
+protected:
+    // A place and state of the last run, none of them the window's defaults.
+    const QList<int> kLugar{600, 300, 7200, 9000, 2};
+    void GuardaLugar() {
+        Sql("config.mdb", "UPDATE Bralto SET PosX = 600, PosY = 300, Ancho = 7200, Alto = 9000");
+        Sql("config.mdb", "UPDATE Configuracion2 SET EstBralto = 2");
+    }
+    QList<int> LugarGuardado() {
+        QList<int> l;
+        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
+            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
+        l << Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt();
+        return l;
+    }
+};
 
 TEST_F(PasosBaseDatos, AConfigurationHeldByAnotherProcessIsToldAndOpensOnceFree) {
     const QString config = prog + "/config.mdb";
@@ -38,10 +53,10 @@ TEST_F(PasosBaseDatos, AConfigurationHeldByAnotherProcessIsToldAndOpensOnceFree)
     EXPECT_TRUE(fines.isEmpty());
 }
 
-TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStillStoresTheWindowAsItIs) {
+TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStoresNoWindowPlace) {
     testsupport::Helper holder("dbholder", {prog + "/tablas.mdb", "exclusive"});
     ASSERT_EQ(holder.WaitReady(), "ready");
-    Sql("config.mdb", "UPDATE Configuracion2 SET EstBralto = 2");
+    GuardaLugar();
     script->Answer(prompt::OK);
     EXPECT_FALSE(Arranca());
     ASSERT_EQ(script->Prompts().size(), 1u);
@@ -51,13 +66,9 @@ TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStillStoresTheWindowAsItI
     EXPECT_EQ(Mensaje(0).title, Aviso);
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
     EXPECT_EQ(compactaciones, 0);
-    // The configuration was open: the window's place and state of that moment, the
-    // window as it was created.
-    EXPECT_EQ(Valor("config.mdb", "SELECT PosX FROM Bralto").toInt(), 165);
-    EXPECT_EQ(Valor("config.mdb", "SELECT PosY FROM Bralto").toInt(), 450);
-    EXPECT_NEAR(Valor("config.mdb", "SELECT Ancho FROM Bralto").toDouble(), 5940, 8);
-    EXPECT_NEAR(Valor("config.mdb", "SELECT Alto FROM Bralto").toDouble(), 8760, 8);
-    EXPECT_EQ(Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(), 0);
+    // The configuration was open, but the window never showed: the place of the last
+    // run stays.
+    EXPECT_EQ(LugarGuardado(), kLugar);
 }
 
 TEST_F(PasosBaseDatos, AnEngineThatCannotStartEndsAtOnceWithoutAWord) {
@@ -109,4 +120,15 @@ TEST_F(PasosBaseDatos, NoEndsTheProgramWithoutTheMaintenance) {
     EXPECT_EQ(compactaciones, 0);
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
     EXPECT_FALSE(w->HayIOTA);
+}
+
+TEST_F(PasosBaseDatos, NoTablasAnywhereAnsweredNoStoresNoWindowPlace) {
+    QFile::remove(prog + "/tablas.mdb");  // and the fallback folder has none either
+    GuardaLugar();
+    script->Answer(prompt::No);
+    EXPECT_FALSE(Arranca());
+    ASSERT_EQ(script->Prompts().size(), 1u);
+    EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3024 Opening TABLAS database ")) << Mensaje(0).text.toStdString();
+    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(LugarGuardado(), kLugar);
 }

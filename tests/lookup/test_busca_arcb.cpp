@@ -192,6 +192,23 @@ TEST_F(BuscaArcb, ARepeatedCallsignLooksNothingUpAndKeepsTheResults) {
     EXPECT_EQ(Caja("TBApellido"), "PEREZ");
 }
 
+TEST_F(BuscaArcb, ACallsignChangedAndPutBackIsLookedUpAgain) {
+    Fuente("arcb", cd);
+    Busca("EA4XYZ");
+    ASSERT_EQ(Caja("TBApellido"), "PEREZ");
+    // The edit emptied the results: the same text again is a new lookup.
+    w->TBIndicativo->setText("EA4XY");
+    EXPECT_EQ(Caja("TBApellido"), "");
+    EXPECT_EQ(w->UltimoIndicativo, "") << "forgotten with the results";
+    Busca("EA4XYZ");
+    EXPECT_EQ(Caja("TBApellido"), "PEREZ");
+    // Emptied with Borrar, as the link's "(CLEAR)" does, and the same callsign put back.
+    w->Borrar->trigger();
+    EXPECT_EQ(Caja("TBApellido"), "");
+    Busca("EA4XYZ");
+    EXPECT_EQ(Caja("TBApellido"), "PEREZ");
+}
+
 TEST_F(BuscaArcb, ALibraryThatCannotBeHadIsToldAndTheLookupStillEnds) {
     const struct {
         const char* nombre;

@@ -28,9 +28,11 @@ protected:
         Fuente("buck", dir.path() + "/nada/HAM0");
         AceptaMensajes();
     }
-    // Whether the text was looked up; the boxes hold "x" before the search.
-    bool Buscado(const QString& texto) {
+    // Whether the text was looked up; the boxes hold "x" before the search, and the last
+    // lookup is taken to be `ultimo` when given.
+    bool Buscado(const QString& texto, const std::optional<QString>& ultimo = std::nullopt) {
         w->TBIndicativo->setText(texto);
+        if (ultimo) w->UltimoIndicativo = *ultimo;
         w->TBApellido->setText("x");
         const size_t antes = script->Prompts().size();
         Pulsa();
@@ -47,8 +49,7 @@ TEST_F(Guarda, ALookupNeedsMoreThanTwoCharactersAndSomethingButLetters) {
         {"", false},   {"AB1", true},   {"ab1", true},   {"ABC/", true},   {"  K1A  ", true},
     };
     for (const auto& c : casos) {
-        w->UltimoIndicativo = "previous";
-        EXPECT_EQ(Buscado(c.texto), c.buscado) << c.texto;
+        EXPECT_EQ(Buscado(c.texto, "previous"), c.buscado) << c.texto;
         EXPECT_EQ(w->UltimoIndicativo, c.buscado ? c.texto : "previous") << c.texto;
         if (!c.buscado) EXPECT_EQ(Caja("TBApellido"), "") << "a text other than the last one empties the results";
     }

@@ -162,13 +162,14 @@ TEST_F(Controles, TheSearchButtonEndsWithTheMarkerAndKeepsAnUnchangedResult) {
     EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
     EXPECT_EQ(w->TBNombre->text(), "Jordi");
 
-    // Too short, or letters only: no lookup, and the marker still set.
+    // Too short, or letters only: no lookup, and the marker still set. (The change of
+    // the box already forgot the last lookup with its results.)
     for (const QString& texto : {QString("EA "), QString("ABCDE")}) {
         w->TBIndicativo->setText(texto);
         w->TBFinBusqueda->setText("");
         w->CBAceptar->click();
         EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
-        EXPECT_EQ(w->UltimoIndicativo, "EA3XYZ") << texto.toStdString();
+        EXPECT_EQ(w->UltimoIndicativo, "") << texto.toStdString();
     }
 }
 
@@ -186,6 +187,35 @@ TEST_F(Controles, EnterInAnyBoxPressesTheSearchButton) {
             EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
         }
     EXPECT_EQ(w->TBDireccion->toPlainText(), "C/ Major 12\nBarcelona");  // Enter added no line
+}
+
+TEST_F(Controles, EnterOnAFocusedButtonPressesThatButtonNotTheSearch) {
+    Abierta();
+    w->TBIndicativo->setText("EA3XYZ");
+    w->TBeMail->setText("ea3xyz@example.net");
+    w->TBURL->setText("www.ea3xyz.example");
+    w->TBLocator->setText("JN11CJ");
+    struct Caso { QPushButton* boton; QString abierto; };
+    const Caso casos[] = {
+        {w->BEMail, "mailto:ea3xyz@example.net"},
+        {w->BURL, "http://www.ea3xyz.example"},
+        {w->BGMaps, "https://maps.doruna.example/locator.php?Idioma=I&Loc=JN11CJ"},
+    };
+    for (const Caso& c : casos)
+        for (int tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(c.boton->objectName().toStdString() + (tecla == Qt::Key_Enter ? " Enter" : " Return"));
+            abiertos->Opened.clear();
+            w->TBFinBusqueda->setText("");
+            c.boton->setFocus();
+            ASSERT_TRUE(c.boton->hasFocus());
+            Pulsa(c.boton, tecla);
+            EXPECT_EQ(abiertos->Opened, QStringList({c.abierto}));
+            EXPECT_EQ(w->TBFinBusqueda->text(), "") << "the search ran";
+        }
+    // The search button itself is pressed by Enter as well.
+    w->CBAceptar->setFocus();
+    Pulsa(w->CBAceptar, Qt::Key_Return);
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
 }
 
 TEST_F(Controles, TheAddressReadsBackWithTheOldBoxesLineEnds) {

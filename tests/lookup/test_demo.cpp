@@ -12,3 +12,15 @@ TEST_F(Demo, ATypedCallsignOfTheDemoCallbookIsFoundAndShown) {
     EXPECT_FALSE(v.TBApellido->text().isEmpty());
     EXPECT_TRUE(script->Prompts().empty());
 }
+
+TEST_F(Demo, ACallsignWithABlankAfterItStillShowsItsQslManagers) {
+    WPrincipal& v = Abierta();
+    for (const QString& texto : {QString("TT8XB "), QString(" TT8XB")}) {
+        v.TBIndicativo->setText(texto);
+        v.CBAceptar->click();
+        EXPECT_EQ(v.TBCiudad->text(), "N'Djamena");
+        EXPECT_EQ(v.FilasGrid(), 4) << "the header and three managers for \"" << texto.toStdString() << '"';
+        EXPECT_EQ(v.TBManager1->text(), "F6KDX");
+        EXPECT_EQ(v.TBManager2->text(), "IZ8VFR");
+    }
+}

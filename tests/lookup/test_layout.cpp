@@ -88,12 +88,15 @@ TEST_F(Layout, ThePersonalTabFollowsTheWindowWidth) {
 
 TEST_F(Layout, TheQslGridKeepsItsDateColumnAndSharesTheRest) {
     Pestanya(1);
+    // The columns share the grid's inside: its width less a frame of one pixel (15
+    // twips) on either side.
+    ASSERT_EQ(w->GridManager->frameWidth(), 1);
     struct Caso { int ancho, alto, anchoGrid, altoGrid, columna; };
     const Caso casos[] = {
-        {5940, 8760, 5500, 5560, 2050},
-        {9000, 9000, 8560, 5800, 3580},
-        {5985, 8760, 5545, 5560, 2072},  // 2072.5: halves go to the even number
-        {5955, 8760, 5515, 5560, 2058},  // 2057.5
+        {5940, 8760, 5500, 5560, 2035},
+        {9000, 9000, 8560, 5800, 3565},
+        {5985, 8760, 5545, 5560, 2058},  // 2057.5: halves go to the even number
+        {5955, 8760, 5515, 5560, 2042},  // 2042.5
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ancho);
@@ -190,7 +193,7 @@ TEST_F(Layout, InATooSmallWindowWhatWouldBeNegativeKeepsItsSize) {
     Pestanya(1);
     EXPECT_EQ(De(w->GridManager).Height, 6810 - 1250);
     EXPECT_EQ(De(w->GridManager).Width, 1360);
-    // (1360 - 1400) / 2 would be negative: the manager columns keep their widths.
-    EXPECT_EQ(twips::AnchoColumna(w->GridManager, 0), 2050);
-    EXPECT_EQ(twips::AnchoColumna(w->GridManager, 1), 2050);
+    // (1330 - 1400) / 2 would be negative: the manager columns keep their widths.
+    EXPECT_EQ(twips::AnchoColumna(w->GridManager, 0), 2035);
+    EXPECT_EQ(twips::AnchoColumna(w->GridManager, 1), 2035);
 }

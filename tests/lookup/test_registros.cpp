@@ -147,7 +147,8 @@ TEST_F(LeeManagersArcbTest, WhereTheReadingFindsNothing) {
         {"field 18 past the end of the file", dir.path(), 3, "DL0ABC", 0},
         {"field 18 far past the end", dir.path(), std::numeric_limits<qint64>::max(), "DL0ABC", 0},
         {"the box's slashed zero matches the digit", dir.path() + "/", 2, "dlØabc", 1},
-        {"a callsign in the box with a blank", dir.path(), 2, "DL0ABC ", 0},
+        {"blanks around the callsign in the box", dir.path(), 2, " DL0ABC ", 1},
+        {"a blank inside the callsign", dir.path(), 2, "DL0 ABC", 0},
     };
     for (const auto& c : casos) {
         const ManagersArcb m = LeeManagersArcb(c.drive, c.n, Utf8(c.caja));

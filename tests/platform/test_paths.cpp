@@ -9,18 +9,7 @@
 
 namespace {
 
-// Sets or unsets an environment variable for one test and puts it back.
-class EnvVar {
-public:
-    EnvVar(const char* name, std::optional<QByteArray> value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
-        value ? qputenv(name, *value) : qunsetenv(name);
-    }
-    ~EnvVar() { old_ ? qputenv(name_, *old_) : qunsetenv(name_); }
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
+using testsupport::EnvVar;
 
 TEST(Paths, TheProgramFolderIsDorunaDirWhenSetElseTheExecutablesFolder) {
     {

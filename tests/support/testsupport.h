@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace testsupport {
 
 // A fresh folder removed at the end of the test.
@@ -15,6 +17,21 @@ public:
     QString file(const QString& name) const { return dir_.path() + "/" + name; }
 private:
     QTemporaryDir dir_;
+};
+
+// Sets or unsets an environment variable for one test and puts it back.
+class EnvVar {
+public:
+    EnvVar(const char* name, std::optional<QByteArray> value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
+        value ? qputenv(name, *value) : qunsetenv(name);
+    }
+    ~EnvVar() { old_ ? qputenv(name_, *old_) : qunsetenv(name_); }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+private:
+    const char* name_;
+    std::optional<QByteArray> old_;
 };
 
 QString BinDir();                  // build/bin

@@ -1,0 +1,141 @@
+// The command link: the conversation's items and the six commands of the logging
+// program, with the deferred lookup of "(ENTER)".
+#include "lookup/enlace_dde.h"
+
+#include "lookup/salir.h"
+#include "lookup/wprincipal.h"
+#include "shared/modulo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString Servicio = QStringLiteral("Bralto");
+const QString Topico = QStringLiteral("TBralto");
+
+// A control of the main window itself, by its name; not one of a dialog it owns nor a
+// part of a toolkit widget.
+QWidget* ControlConTexto(WPrincipal& w, const QString& nombre) {
+    if (nombre.isEmpty() || nombre.startsWith(QLatin1String("qt_"))) return nullptr;
+    for (QWidget* c : w.findChildren<QWidget*>(nombre)) {
+        if (c->window() != &w) continue;
+        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QLabel*>(c)) return c;
+    }
+    return nullptr;
+}
+
+void Informa(const QString& texto) {
+    modulo::TraceCallbook(texto);
+    std::fprintf(stderr, "Bralto: %s\n", qPrintable(texto));
+}
+
+}  // namespace
+
+// ---- The commands ----------------------------------------------------------------------
+
+void WPrincipal::LinkExecute(const QString& CmdStr, int& Cancel) {
+    UltimoComandoDDE = CmdStr;
+    if (CmdStr == "(ENTER)") {
+        if (TBIndicativo->text() == UltimoIndicativo) return;
+        TBFinBusqueda->setText(QString());
+        LimpiaCampos();
+        Timer1->start();
+        Cancel = 0;
+    } else if (CmdStr == "(BUSCAR)") {
+        CBAceptar_Click();
+        Cancel = 0;
+    } else if (CmdStr == "(CLEAR)") {
+        Borrar_Click();
+        Cancel = 0;
+    } else if (CmdStr == "(VER)") {
+        if (EstadoVentana() == 1) PonEstadoVentana(0);
+        raise();
+        activateWindow();
+        Cancel = 0;
+    } else if (CmdStr == "(TEST)") {
+        Cancel = 0;
+    } else if (CmdStr == "(EXIT)") {
+        SalirPrograma();
+    }
+}
+
+void WPrincipal::Timer1_Timer() {
+    Timer1->stop();
+    if (UltimoComandoDDE != "(ENTER)") return;
+    // Fired inside a lookup's message box: it waits for that lookup to end.
+    if (BusquedasEnCurso > 0) {
+        Timer1->start();
+        return;
+    }
+    BuscaIndicativo();
+}
+
+// ---- The link --------------------------------------------------------------------------
+
+EnlaceDDE::EnlaceDDE(WPrincipal& ventana)
+    : w_(ventana),
+      servidor_(Servicio, Topico,
+                {
+                    .Poke =
+                        [this](const QString& item, const QString& valor) {
+                            if (item != "TBIndicativo") return false;
+                            w_.TBIndicativo->setText(valor);
+                            return true;
+                        },
+                    .Request = [this](const QString& item) -> std::optional<QString> {
+                        QWidget* c = ControlConTexto(w_, item);
+                        if (!c) return std::nullopt;
+                        if (const auto* etiqueta = qobject_cast<QLabel*>(c)) return etiqueta->text();
+                        return WPrincipal::TextoCaja(c);
+                    },
+                    .Execute = [this](const QString& comando) {
+                        int Cancel = -1;
+                        try {
+                            w_.LinkExecute(comando, Cancel);
+                        } catch (const std::exception& e) {
+                            modulo::TraceCallbook("DDE command " + comando + " failed: " + QString::fromLocal8Bit(e.what()));
+                            return dde::Servidor::Respuesta::Rechaza;
+                        }
+                        // "(EXIT)": the program has ended (only a test's hook returns here).
+                        if (w_.ProgramaTerminado) return dde::Servidor::Respuesta::Ninguna;
+                        return Cancel == 0 ? dde::Servidor::Respuesta::Acepta : dde::Servidor::Respuesta::Rechaza;
+                    },
+                    .Aviso = [](const QString& aviso) { modulo::TraceCallbook(aviso); },
+                }) {
+    w_.Enlace = this;
+}
+
+EnlaceDDE::~EnlaceDDE() {
+    if (w_.Enlace == this) w_.Enlace = nullptr;
+}
+
+bool EnlaceDDE::Inicia() {
+    QString motivo;
+    switch (servidor_.Inicia(&motivo)) {
+    case dde::Servidor::Inicio::Sirviendo:
+        return true;
+    case dde::Servidor::Inicio::EnUso:
+        Informa("another Bralto is running and takes the logging program's commands; this one takes none (" +
+                motivo + ")");
+        return false;
+    case dde::Servidor::Inicio::Fallo:
+        Informa("the logging program's command link could not be opened: " + motivo);
+        return false;
+    }
+    return false;
+}
+
+EnlaceDDE::BusquedaEnCurso::BusquedaEnCurso(WPrincipal& ventana) : w_(ventana), enlace_(ventana.Enlace) {
+    ++w_.BusquedasEnCurso;
+    if (enlace_) enlace_->servidor_.Pausa();
+}
+
+EnlaceDDE::BusquedaEnCurso::~BusquedaEnCurso() {
+    --w_.BusquedasEnCurso;
+    if (enlace_) enlace_->servidor_.Reanuda();
+}

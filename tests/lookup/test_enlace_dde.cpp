@@ -1,0 +1,350 @@
+// The command link as the logging program uses it: the real program on a demo folder
+// with its CD callbooks, driven by ddeclient. Each test has a runtime folder of its own,
+// so the tests run side by side; the program runs on the offscreen platform.
+#include "tests/lookup/fixture_ventana.h"
+
+#include "lookup/enlace_dde.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What one ddeclient run printed and how it ended.
+struct Salida {
+    int codigo = -1;
+    QByteArray salida;
+    QString error;
+    QStringList Lineas() const {
+        QStringList l = QString::fromUtf8(salida).split('\n');
+        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+        return l;
+    }
+};
+
+class EnlaceDDETest : public VentanaTest {
+protected:
+    QString runtime;
+    std::vector<std::unique_ptr<QProcess>> programas;
+
+    void SetUp() override {
+        VentanaTest::SetUp();
+        for (const char* p : {"bralto", "ddeclient"})
+            if (!QFileInfo::exists(testsupport::BinDir() + "/" + p)) GTEST_SKIP() << p << " is not built";
+        runtime = dir.path() + "/run";
+        ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    }
+    void TearDown() override {
+        for (auto& p : programas) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        VentanaTest::TearDown();
+    }
+
+    QProcessEnvironment Entorno() const {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DORUNA_DIR", prog);
+        e.insert("XDG_RUNTIME_DIR", runtime);
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.remove("DISPLAY");
+        return e;
+    }
+
+    QProcess& Bralto() {
+        programas.push_back(std::make_unique<QProcess>());
+        QProcess& p = *programas.back();
+        p.setProcessEnvironment(Entorno());
+        p.start(testsupport::BinDir() + "/bralto", {});
+        EXPECT_TRUE(p.waitForStarted(10000));
+        return p;
+    }
+    // Started, and its link answering.
+    QProcess& BraltoEnMarcha() {
+        QProcess& p = Bralto();
+        const Salida s = Dde({"execute", "(TEST)"}, 20);
+        EXPECT_EQ(s.codigo, 0) << s.error.toStdString() << p.readAllStandardError().toStdString();
+        return p;
+    }
+
+    std::unique_ptr<QProcess> Cliente(const QStringList& pasos, double espera) const {
+        auto c = std::make_unique<QProcess>();
+        c->setProcessEnvironment(Entorno());
+        c->start(testsupport::BinDir() + "/ddeclient",
+                 QStringList{"Bralto", "TBralto"} + pasos + QStringList{"--timeout", QString::number(espera)});
+        return c;
+    }
+    static Salida Fin(QProcess& c) {
+        Salida s;
+        if (!c.waitForFinished(60000)) c.kill();
+        s.codigo = c.exitStatus() == QProcess::NormalExit ? c.exitCode() : -1;
+        s.salida = c.readAllStandardOutput();
+        s.error = QString::fromUtf8(c.readAllStandardError());
+        return s;
+    }
+    // One conversation, every wait bounded by `espera` seconds.
+    Salida Dde(const QStringList& pasos, double espera = 5) const { return Fin(*Cliente(pasos, espera)); }
+
+    void UsaQrzCd() {
+        Sql("config.mdb", "UPDATE Bralto SET CB = 'qrz', Origen = 'CD', DriveCD = ?", {prog + "/callbooks/qrzcd"});
+    }
+};
+
+TEST_F(EnlaceDDETest, EnterStartsTheLookupAfterItIsAnsweredAndTheResultsAreReadOnceTheEndMarkerSaysSI) {
+    BraltoEnMarcha();
+    Salida s = Dde({"poke", "TBIndicativo", "TT8XB", "execute", "(ENTER)", "request", "TBFinBusqueda",
+                    "wait", "TBFinBusqueda", "SI", "request", "TBNombre", "request", "TBApellido",
+                    "request", "TBManager1", "request", "TBManager2"});
+    EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+    EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "ACK", "", "SI", "Idriss", "Mahamat", "F6KDX", "IZ8VFR"}));
+
+    // The same callsign again: refused, nothing emptied, the end marker still there.
+    s = Dde({"execute", "(ENTER)", "request", "TBFinBusqueda", "request", "TBNombre", "request", "TBManager2"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.Lineas(), (QStringList{"NACK", "SI", "Idriss", "IZ8VFR"}));
+}
+
+TEST_F(EnlaceDDETest, BuscarAnswersAfterItsLookupAndTheAddressCrossesWithItsLineEnds) {
+    UsaQrzCd();
+    BraltoEnMarcha();
+    const Salida s = Dde({"poke", "TBIndicativo", "EA4BQX", "execute", "(BUSCAR)", "request", "TBFinBusqueda",
+                          "request", "TBDireccion", "request", "TBNombre"});
+    EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+    EXPECT_EQ(s.salida, QStringLiteral("ACK\nACK\nSI\n"
+                                       "José María Fernández Ruiz\r\nCalle del Olmo 14, 3º B\r\n28012 Madrid, Spain\n"
+                                       "José María\n")
+                            .toUtf8());
+}
+
+TEST_F(EnlaceDDETest, OnlyTheCallsignBoxTakesPokesAndOnlyTheWindowsTextsAreItems) {
+    BraltoEnMarcha();
+    struct Paso {
+        QStringList paso;
+        QString respuesta;
+    };
+    const Paso pasos[] = {
+        {{"poke", "TBIndicativo", "EA4BQXEA4BQXEA4BQX"}, "ACK"},
+        {{"request", "TBIndicativo"}, "EA4BQXEA4BQXEA4"},  // cut at the box's 15 characters
+        {{"poke", "TBNombre", "X"}, "NACK"},
+        {{"poke", "TBIndicativo", "W3RTL"}, "ACK"},
+        {{"execute", "(BUSCAR)"}, "ACK"},
+        {{"request", "TBNombre"}, "Linda"},
+        {{"request", "LVanityCall"}, "(Vanity call)"},  // a label
+        {{"request", "LByMail"}, "__"},
+        {{"request", "CBAceptar"}, "NACK"},              // a button carries no text
+        {{"request", "SSTab1"}, "NACK"},
+        {{"request", "qt_tabwidget_stackedwidget"}, "NACK"},
+        {{"request", "tbnombre"}, "NACK"},
+        {{"request", ""}, "NACK"},
+        {{"execute", "(TEST)"}, "ACK"},
+        {{"execute", ""}, "NACK"},
+        {{"execute", "ENTER"}, "NACK"},
+    };
+    QStringList conversacion, esperado;
+    for (const Paso& p : pasos) {
+        conversacion << p.paso;
+        esperado << p.respuesta;
+    }
+    const Salida s = Dde(conversacion);
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.Lineas(), esperado);
+}
+
+TEST_F(EnlaceDDETest, AnyOtherCommandWithin300msCancelsTheDeferredLookup) {
+    BraltoEnMarcha();
+    struct Caso {
+        const char* indicativo;
+        const char* comando;
+        const char* respuesta;
+        int codigo;
+    };
+    for (const Caso& c : {Caso{"TT8XB", "(TEST)", "ACK", 0}, Caso{"EA4BQX", "(enter)", "NACK", 1}}) {
+        SCOPED_TRACE(c.comando);
+        Salida s = Dde({"poke", "TBIndicativo", c.indicativo, "execute", "(ENTER)", "execute", c.comando});
+        EXPECT_EQ(s.codigo, c.codigo);
+        EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "ACK", c.respuesta}));
+        // The end marker stays empty: the logging program's wait has to be bounded.
+        s = Dde({"wait", "TBFinBusqueda", "SI"}, 1);
+        EXPECT_EQ(s.codigo, 2);
+        EXPECT_TRUE(s.error.contains("did not read \"SI\"")) << s.error.toStdString();
+        EXPECT_EQ(Dde({"request", "TBNombre"}).Lineas(), QStringList{""});
+    }
+}
+
+TEST_F(EnlaceDDETest, ExitStoresThePlaceAndStateWithoutTheNoticeAndVerRestoresAMinimizedWindow) {
+    struct Caso {
+        int estadoInicial;
+        bool ver;
+        int estadoGuardado;
+        double altoGuardado;  // 1999 opens 8445 high; a minimized window stores no place
+    };
+    const Caso casos[] = {{0, false, 0, 8445}, {1, false, 1, 1999}, {1, true, 0, 8445}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.estadoInicial << (c.ver ? " (VER)" : ""));
+        CarpetaNueva(QStringLiteral("doruna%1%2").arg(c.estadoInicial).arg(c.ver));
+        Sql("config.mdb", "UPDATE Configuracion SET SacarAvCallb = 1");
+        Sql("config.mdb", "UPDATE Bralto SET Alto = 1999");
+        Sql("config.mdb", "UPDATE Configuracion2 SET EstBralto = ?", {c.estadoInicial});
+        QProcess& bralto = BraltoEnMarcha();
+        QStringList pasos;
+        if (c.ver) pasos << "execute" << "(VER)";
+        const Salida s = Dde(pasos << "execute" << "(EXIT)");
+        EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+        EXPECT_EQ(s.Lineas(), c.ver ? QStringList({"ACK", "END"}) : QStringList{"END"});
+        ASSERT_TRUE(bralto.waitForFinished(10000)) << "the exit notice would keep it";
+        EXPECT_EQ(bralto.exitCode(), 0);
+        EXPECT_EQ(Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(), c.estadoGuardado);
+        EXPECT_NEAR(Valor("config.mdb", "SELECT Alto FROM Bralto").toDouble(), c.altoGuardado, 8);
+        EXPECT_FALSE(QFileInfo::exists(runtime + "/dde/Bralto")) << "the ended program removes its socket";
+    }
+}
+
+TEST_F(EnlaceDDETest, TwoClientsAtOnceAreBothServed) {
+    BraltoEnMarcha();
+    // The first one waits for what the second one looks up.
+    auto espera = Cliente({"request", "TBNombre", "wait", "TBNombre", "Linda", "request", "TBApellido"}, 10);
+    ASSERT_TRUE(espera->waitForReadyRead(10000));
+    EXPECT_EQ(espera->readLine(), "\n");
+    const Salida busca = Dde({"poke", "TBIndicativo", "W3RTL", "execute", "(BUSCAR)"});
+    EXPECT_EQ(busca.Lineas(), (QStringList{"ACK", "ACK"}));
+    const Salida s = Fin(*espera);
+    EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+    EXPECT_EQ(s.Lineas(), (QStringList{"Linda", "Okafor"}));
+}
+
+TEST_F(EnlaceDDETest, ASecondBraltoLeavesTheLiveLinkAloneAndAStaleOneIsReplaced) {
+    QProcess& primero = BraltoEnMarcha();
+    QProcess& segundo = Bralto();
+    QByteArray aviso;
+    ASSERT_TRUE(EsperaHasta(
+        [&] {
+            segundo.waitForReadyRead(50);
+            aviso += segundo.readAllStandardError();
+            return aviso.contains("another Bralto is running");
+        },
+        15000))
+        << aviso.toStdString();
+    EXPECT_EQ(segundo.state(), QProcess::Running) << "it works on without the link";
+
+    // The link is still the first one's: "(EXIT)" ends that one.
+    EXPECT_EQ(Dde({"execute", "(EXIT)"}).Lineas(), QStringList{"END"});
+    EXPECT_TRUE(primero.waitForFinished(10000));
+    EXPECT_EQ(segundo.state(), QProcess::Running);
+    segundo.kill();
+    segundo.waitForFinished();
+
+    // A program that died leaves its socket behind; the next one takes the name over.
+    QProcess& tercero = BraltoEnMarcha();
+    ::kill(pid_t(tercero.processId()), SIGKILL);
+    tercero.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(runtime + "/dde/Bralto"));
+    EXPECT_EQ(Dde({"execute", "(TEST)"}, 0.3).codigo, 3) << "nobody answers on it";
+    BraltoEnMarcha();
+    EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"});
+}
+
+TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user; DdeServidor tests the peer rule through its seam";
+    BraltoEnMarcha();
+    auto otro = [&](const char* modo) {
+        QProcess p;
+        p.start(testsupport::BinDir() + "/otrousuario", {runtime + "/dde/Bralto", "TBralto", modo});
+        EXPECT_TRUE(p.waitForFinished(15000));
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_EQ(otro("carpeta"), "connect: Permission denied") << "the folder keeps others out";
+    EXPECT_EQ(otro("credencial"), "N refused: this link serves its own user only") << "and so does the server";
+    EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"});
+}
+
+// ---- The link inside this process: the window's own lookups ---------------------------
+
+class EnlaceEnProceso : public EnlaceDDETest {
+protected:
+    std::unique_ptr<testsupport::EnvVar> xdg;
+    std::unique_ptr<EnlaceDDE> enlace;
+
+    void SetUp() override {
+        EnlaceDDETest::SetUp();
+        if (IsSkipped()) return;
+        xdg = std::make_unique<testsupport::EnvVar>("XDG_RUNTIME_DIR", runtime.toUtf8());
+        Abierta();
+        enlace = std::make_unique<EnlaceDDE>(*w);
+        ASSERT_TRUE(enlace->Inicia());
+    }
+    void TearDown() override {
+        enlace.reset();
+        EnlaceDDETest::TearDown();
+        xdg.reset();
+    }
+    // A nested event loop of ms, as a message box runs one.
+    static void BucleAnidado(int ms) {
+        QEventLoop bucle;
+        QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    }
+};
+
+TEST_F(EnlaceEnProceso, NoCommandIsReadWhileALookupShowsItsMessage) {
+    modulocb::Estado().DriveCD = dir.path() + "/nada";  // the lookup tells a library error
+    std::unique_ptr<QProcess> cliente;
+    QString duranteElMensaje;
+    script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        cliente = Cliente({"poke", "TBIndicativo", "EA4BQX", "request", "TBFinBusqueda"}, 5);
+        BucleAnidado(500);
+        duranteElMensaje = w->TBIndicativo->text();
+        return "1";
+    });
+    w->TBIndicativo->setText("TT8XB");
+    w->CBAceptar->click();
+    ASSERT_EQ(Mensajes().size(), 1);
+    EXPECT_EQ(duranteElMensaje, "TT8XB");
+    ASSERT_TRUE(EsperaHasta([&] { return cliente->state() == QProcess::NotRunning; }, 10000));
+    const Salida s = Fin(*cliente);
+    EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "SI"})) << s.error.toStdString();
+    EXPECT_EQ(w->TBIndicativo->text(), "EA4BQX");
+}
+
+TEST_F(EnlaceEnProceso, TheDeferredLookupNeverStartsInsideAnotherLookup) {
+    modulocb::Estado().DriveCD = dir.path() + "/nada";
+    script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        BucleAnidado(600);  // the 300 ms of the deferred lookup pass inside the message
+        return "1";
+    });
+    w->TBIndicativo->setText("TT8XB");
+    int Cancel = -1;
+    w->LinkExecute("(ENTER)", Cancel);
+    EXPECT_EQ(Cancel, 0);
+    w->CBAceptar->click();
+    EXPECT_EQ(Mensajes().size(), 1);
+    // Afterwards it finds the callsign looked up and only sets the end marker.
+    ASSERT_TRUE(EsperaHasta([&] { return !w->Timer1->isActive(); }, 3000));
+    EXPECT_EQ(Mensajes().size(), 1);
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+}
+
+TEST_F(EnlaceEnProceso, ASecondEnterBeforeTheTimerFiresStartsItAgainAndOneLookupFollows) {
+    w->TBIndicativo->setText("TT8XB");
+    int Cancel = -1;
+    w->LinkExecute("(ENTER)", Cancel);
+    QElapsedTimer reloj;
+    reloj.start();
+    EsperaHasta([&] { return reloj.elapsed() >= 150; }, 1000);
+    Cancel = -1;
+    w->LinkExecute("(ENTER)", Cancel);
+    EXPECT_EQ(Cancel, 0);
+    EXPECT_GT(w->Timer1->remainingTime(), 200);
+    EXPECT_EQ(w->TBFinBusqueda->text(), "");
+    ASSERT_TRUE(EsperaHasta([&] { return w->TBFinBusqueda->text() == "SI"; }, 3000));
+    EXPECT_EQ(w->TBNombre->text(), "Idriss");
+    EXPECT_EQ(w->UltimoIndicativo, "TT8XB");
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// The command link's layer: frames, the user's folder, the peer check, serving several
+// conversations one frame at a time, pauses, live and stale sockets. The client runs on
+// a thread of its own while the test's event loop serves.
+#include "platform/dde.h"
+#include "tests/support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::EnvVar;
+using R = dde::Cliente::Resultado;
+
+int Modo(const QString& ruta) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Runs f on a thread of its own while this thread's event loop serves; f's result.
+template <typename F>
+auto EnOtroHilo(F f) {
+    std::optional<decltype(f())> r;
+    std::atomic<bool> hecho = false;
+    std::thread hilo([&] {
+        r = f();
+        hecho = true;
+    });
+    while (!hecho) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    hilo.join();
+    return *r;
+}
+
+void Procesa(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(DdeTramas, AFrameCarriesAnyTextWholeAndTheLengthIsBounded) {
+    for (const QString& texto : {QString(), QStringLiteral("EA4XYZ"), QStringLiteral("C/ Olmo 14\r\n28012 Madrid"),
+                                 QStringLiteral("José María Ñ € 日本 \U0001F4E1"), QString(dde::TramaMaxima - 1, 'x')}) {
+        QByteArray buffer = dde::trama::Codifica(dde::trama::Datos, texto) + "rest";
+        char tipo = 0;
+        QByteArray cuerpo;
+        ASSERT_EQ(dde::trama::Extrae(buffer, tipo, cuerpo), dde::trama::Lectura::Lista);
+        QString leido;
+        EXPECT_TRUE(dde::trama::Texto(cuerpo, leido));
+        EXPECT_EQ(tipo, dde::trama::Datos);
+        EXPECT_EQ(leido, texto);
+        EXPECT_EQ(buffer, "rest");
+    }
+
+    struct Caso {
+        QByteArray bytes;
+        dde::trama::Lectura lectura;
+    };
+    const Caso casos[] = {
+        {QByteArray("\0\0", 2), dde::trama::Lectura::Incompleta},
+        {QByteArray("\0\0\0\4Dab", 7), dde::trama::Lectura::Incompleta},
+        {QByteArray("\0\0\0\0", 4), dde::trama::Lectura::Invalida},
+        {QByteArray("\0\1\0\1", 4), dde::trama::Lectura::Invalida},   // 64 KiB + 1
+        {QByteArray("\xff\xff\xff\xff", 4), dde::trama::Lectura::Invalida},
+        {QByteArray("\0\1\0\0", 4), dde::trama::Lectura::Incompleta},  // 64 KiB: waits for its bytes
+    };
+    for (const Caso& c : casos) {
+        QByteArray b = c.bytes;
+        char tipo = 0;
+        QByteArray cuerpo;
+        EXPECT_EQ(dde::trama::Extrae(b, tipo, cuerpo), c.lectura) << c.bytes.toHex().toStdString();
+    }
+
+    QString texto;
+    EXPECT_FALSE(dde::trama::Texto("\xc3\x28", texto));
+}
+
+class DdeCarpeta : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    QString run = dir.path() + "/run";
+    void SetUp() override { ASSERT_EQ(::mkdir(QFile::encodeName(run).constData(), 0700), 0); }
+};
+
+TEST_F(DdeCarpeta, TheLinksFolderIsMadeForTheUserAloneInTheRuntimeFolder) {
+    EnvVar xdg("XDG_RUNTIME_DIR", run.toUtf8());
+    EXPECT_EQ(dde::CarpetaEnlaces(false), QString()) << "not made when not asked to";
+    EXPECT_EQ(dde::CarpetaEnlaces(true), run + "/dde");
+    EXPECT_EQ(Modo(run + "/dde"), 0700);
+    EXPECT_EQ(dde::CarpetaEnlaces(false), run + "/dde");
+}
+
+TEST_F(DdeCarpeta, WithoutARuntimeFolderTheLinksFolderIsTheUsersOwnInTheTemporaryFolder) {
+    EnvVar xdg("XDG_RUNTIME_DIR", std::nullopt);
+    EnvVar tmp("TMPDIR", dir.path().toUtf8());
+    const QString esperada = dir.path() + QStringLiteral("/dde-%1").arg(geteuid());
+    EXPECT_EQ(dde::CarpetaEnlaces(true), esperada);
+    EXPECT_EQ(Modo(esperada), 0700);
+}
+
+TEST_F(DdeCarpeta, AFolderOthersCanEnterOrReplaceIsRefused) {
+    EnvVar xdg("XDG_RUNTIME_DIR", run.toUtf8());
+    const QByteArray dde = QFile::encodeName(run + "/dde");
+    QString error;
+
+    ASSERT_EQ(::mkdir(dde.constData(), 0755), 0);
+    ::chmod(dde.constData(), 0755);
+    EXPECT_EQ(dde::CarpetaEnlaces(true, &error), QString());
+    EXPECT_TRUE(error.contains("0700")) << error.toStdString();
+    ::rmdir(dde.constData());
+
+    // A link, even to a folder of the user's alone: it could be turned elsewhere.
+    const QByteArray otra = QFile::encodeName(dir.path() + "/otra");
+    ASSERT_EQ(::mkdir(otra.constData(), 0700), 0);
+    ASSERT_EQ(::symlink(otra.constData(), dde.constData()), 0);
+    EXPECT_EQ(dde::CarpetaEnlaces(true, &error), QString());
+    ::unlink(dde.constData());
+
+    // A runtime folder that others may write into.
+    ::chmod(QFile::encodeName(run).constData(), 0777);
+    EXPECT_EQ(dde::CarpetaEnlaces(true, &error), QString());
+    EXPECT_TRUE(error.contains("XDG_RUNTIME_DIR")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(run + "/dde"));
+}
+
+// A server of test handlers on a runtime folder of the test's own.
+class DdeServidor : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<EnvVar> xdg;
+    std::vector<QString> registro;  // what the handlers saw, in order
+    QStringList avisos;
+    std::map<QString, QString> items{{"TBNombre", "José María"}, {"TBDireccion", "C/ Olmo 14\r\n28012 Madrid"},
+                                     {"Vacio", ""}, {"Enorme", QString(dde::TramaMaxima, 'x')}};
+    std::function<void()> alBuscar;  // what "(BUSCAR)" does meanwhile
+
+    void SetUp() override {
+        const QString run = dir.path() + "/run";
+        ASSERT_EQ(::mkdir(QFile::encodeName(run).constData(), 0700), 0);
+        xdg = std::make_unique<EnvVar>("XDG_RUNTIME_DIR", run.toUtf8());
+    }
+
+    std::unique_ptr<dde::Servidor> Servidor(const QString& servicio = "Prueba") {
+        dde::Servidor::Manejadores m;
+        m.Poke = [this](const QString& item, const QString& valor) {
+            registro.push_back("poke " + item + "=" + valor);
+            return item == "TBIndicativo";
+        };
+        m.Request = [this](const QString& item) -> std::optional<QString> {
+            registro.push_back("request " + item);
+            auto it = items.find(item);
+            if (it == items.end()) return std::nullopt;
+            return it->second;
+        };
+        m.Execute = [this](const QString& comando) {
+            registro.push_back("execute " + comando);
+            if (comando == "(BUSCAR)" && alBuscar) alBuscar();
+            if (comando == "(EXIT)") return dde::Servidor::Respuesta::Ninguna;
+            return comando.startsWith("(") ? dde::Servidor::Respuesta::Acepta : dde::Servidor::Respuesta::Rechaza;
+        };
+        m.Aviso = [this](const QString& aviso) { avisos << aviso; };
+        auto s = std::make_unique<dde::Servidor>(servicio, "TPrueba", m);
+        QString motivo;
+        EXPECT_EQ(s->Inicia(&motivo), dde::Servidor::Inicio::Sirviendo) << motivo.toStdString();
+        return s;
+    }
+
+    // One conversation on a thread of its own: the answers as "A text", "N", "T", "S", "R".
+    static QStringList Conversacion(const std::function<void(dde::Cliente&, QStringList&)>& pasos,
+                                    const QString& servicio = "Prueba", const QString& topico = "TPrueba",
+                                    int esperaMs = 3000) {
+        return EnOtroHilo([&] {
+            dde::Cliente c;
+            QStringList r;
+            const dde::Cliente::Respuesta inicio = c.Conecta(servicio, topico, esperaMs);
+            if (inicio.resultado != R::Aceptado) return QStringList{Letra(inicio)};
+            pasos(c, r);
+            return r;
+        });
+    }
+    static QString Letra(const dde::Cliente::Respuesta& r) {
+        switch (r.resultado) {
+        case R::Aceptado: return "A " + r.texto;
+        case R::Rechazado: return "N " + r.texto;
+        case R::Terminado: return "T";
+        case R::SinRespuesta: return "S";
+        case R::Roto: return "R " + r.texto;
+        }
+        return {};
+    }
+};
+
+TEST_F(DdeServidor, PokesRequestsAndCommandsReachTheirHandlersAndAreAnswered) {
+    auto s = Servidor();
+    const QStringList r = Conversacion([](dde::Cliente& c, QStringList& r) {
+        r << Letra(c.Poke("TBIndicativo", "EA4XYZ", 2000)) << Letra(c.Poke("TBNombre", "X", 2000))
+          << Letra(c.Request("TBNombre", 2000)) << Letra(c.Request("TBDireccion", 2000))
+          << Letra(c.Request("Vacio", 2000)) << Letra(c.Request("Nada", 2000))
+          << Letra(c.Request("Enorme", 2000)) << Letra(c.Execute("(TEST)", 2000))
+          << Letra(c.Execute("otro", 2000)) << Letra(c.Execute("(EXIT)", 2000));
+    });
+    ASSERT_EQ(r.size(), 10) << r.join(" | ").toStdString();
+    EXPECT_EQ(r[0], "A ");
+    EXPECT_TRUE(r[1].startsWith("N ")) << r[1].toStdString();
+    EXPECT_EQ(r[2], "A José María");
+    EXPECT_EQ(r[3], "A C/ Olmo 14\r\n28012 Madrid");
+    EXPECT_EQ(r[4], "A ");
+    EXPECT_EQ(r[5], "N refused: no item \"Nada\"");
+    EXPECT_TRUE(r[6].startsWith("N ") && r[6].contains("64 KiB")) << r[6].toStdString();
+    EXPECT_EQ(r[7], "A ");
+    EXPECT_TRUE(r[8].startsWith("N ")) << r[8].toStdString();
+    EXPECT_EQ(r[9], "T") << "the conversation ends unanswered";
+    EXPECT_EQ(registro.front(), "poke TBIndicativo=EA4XYZ");
+    EXPECT_EQ(registro.back(), "execute (EXIT)");
+}
+
+TEST_F(DdeServidor, AnotherTopicOrAnotherUserGetsNoConversation) {
+    auto s = Servidor();
+    EXPECT_EQ(Conversacion([](dde::Cliente&, QStringList&) {}, "Prueba", "TOtro"),
+              QStringList{"N refused: no topic \"TOtro\""});
+    EXPECT_EQ(Conversacion([](dde::Cliente&, QStringList&) {}, "Otro", "TPrueba", 100).value(0).left(2), "R ");
+
+    // The peer's user id as the kernel tells it is compared with the one allowed.
+    s->UsuarioPermitido = geteuid() + 1;
+    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
+              QStringList{"N refused: this link serves its own user only"});
+    EXPECT_TRUE(registro.empty());
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos[0], QStringLiteral("DDE: refused a connection of user id %1").arg(geteuid()));
+}
+
+// Raw bytes on the socket, then what comes back until the server closes or `hasta` bytes
+// have come.
+QByteArray Crudo(const QString& ruta, const QByteArray& bytes, int hasta = 1 << 30) {
+    return EnOtroHilo([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un dir {};
+        dir.sun_family = AF_UNIX;
+        const QByteArray r = QFile::encodeName(ruta);
+        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
+        QByteArray leido;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+            ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+            timeval espera{3, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+            char b[4096];
+            for (ssize_t n; leido.size() < hasta && (n = ::recv(fd, b, sizeof b, 0)) > 0;) leido.append(b, int(n));
+        }
+        ::close(fd);
+        return leido;
+    });
+}
+
+TEST_F(DdeServidor, AFrameOver64KiBOrNotUtf8IsRefused) {
+    auto s = Servidor();
+    const QByteArray inicio = dde::trama::Codifica(dde::trama::Inicio, "TPrueba");
+    const QByteArray acepta = dde::trama::Codifica(dde::trama::Acepta, {});
+
+    // The largest frame is served.
+    const QString valor(dde::TramaMaxima - 1 - int(strlen("TBIndicativo")) - 1, 'x');
+    const QByteArray mayor = dde::trama::CodificaPoke("TBIndicativo", valor);
+    ASSERT_EQ(mayor.size(), dde::TramaMaxima + 4);
+    EXPECT_EQ(Crudo(s->Ruta(), inicio + mayor, 2 * acepta.size()), acepta + acepta);
+    EXPECT_EQ(registro.back(), "poke TBIndicativo=" + valor);
+
+    // One byte more: refused, and nothing after it is read.
+    registro.clear();
+    QByteArray excesiva = QByteArray("\0\1\0\1P", 5) + QByteArray(dde::TramaMaxima, 'x');
+    const QByteArray r = Crudo(s->Ruta(), inicio + excesiva + dde::trama::Codifica(dde::trama::Execute, "(TEST)"));
+    EXPECT_EQ(r, acepta + dde::trama::Codifica(dde::trama::Rechaza, "refused: a frame of no length or over 64 KiB"));
+    EXPECT_TRUE(registro.empty());
+
+    const QByteArray malo = QByteArray("\0\0\0\3E\xc3\x28", 7);
+    const QByteArray noUtf8 = dde::trama::Codifica(dde::trama::Rechaza, "refused: the text is not UTF-8");
+    EXPECT_EQ(Crudo(s->Ruta(), inicio + malo + dde::trama::Codifica(dde::trama::Execute, "(TEST)"),
+                    2 * acepta.size() + noUtf8.size()),
+              acepta + noUtf8 + acepta);
+    EXPECT_EQ(registro, std::vector<QString>{"execute (TEST)"}) << "the conversation goes on";
+}
+
+TEST_F(DdeServidor, WhilePausedOrInsideAHandlerNoFrameIsReadAndEachIsServedAfterwards) {
+    auto s = Servidor();
+    s->Pausa();
+    std::atomic<bool> hecho = false;
+    QStringList r;
+    std::thread hilo([&] {
+        dde::Cliente c;
+        r << Letra(c.Conecta("Prueba", "TPrueba", 3000)) << Letra(c.Execute("(TEST)", 3000));
+        hecho = true;
+    });
+    Procesa(200);
+    EXPECT_FALSE(hecho);
+    EXPECT_TRUE(registro.empty());
+    s->Reanuda();
+    while (!hecho) Procesa(5);
+    hilo.join();
+    EXPECT_EQ(r, (QStringList{"A ", "A "}));
+    EXPECT_EQ(registro, std::vector<QString>{"execute (TEST)"});
+
+    // A handler that runs a nested event loop, as a message box does: a second client that
+    // comes meanwhile is served once the handler has returned.
+    registro.clear();
+    QStringList ra, rb;
+    std::atomic<bool> aHecho = false, bHecho = false;
+    std::thread b;
+    alBuscar = [&] {
+        b = std::thread([&] {
+            dde::Cliente c;
+            rb << Letra(c.Conecta("Prueba", "TPrueba", 3000)) << Letra(c.Request("TBNombre", 3000));
+            bHecho = true;
+        });
+        QEventLoop bucle;
+        QTimer::singleShot(300, &bucle, &QEventLoop::quit);
+        bucle.exec();
+        registro.push_back("end (BUSCAR)");
+    };
+    std::thread a([&] {
+        dde::Cliente c;
+        ra << Letra(c.Conecta("Prueba", "TPrueba", 3000)) << Letra(c.Execute("(BUSCAR)", 3000));
+        aHecho = true;
+    });
+    while (!aHecho || !bHecho) Procesa(5);
+    a.join();
+    b.join();
+    EXPECT_EQ(ra, (QStringList{"A ", "A "}));
+    EXPECT_EQ(rb, (QStringList{"A ", "A José María"}));
+    EXPECT_EQ(registro, (std::vector<QString>{"execute (BUSCAR)", "end (BUSCAR)", "request TBNombre"}));
+}
+
+TEST_F(DdeServidor, SeveralClientsAreEachServedInTheirOwnOrder) {
+    auto s = Servidor();
+    constexpr int kClientes = 4, kOrdenes = 25;
+    std::vector<QStringList> respuestas(kClientes);
+    std::atomic<int> hechos = 0;
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < kClientes; ++i)
+        hilos.emplace_back([&, i] {
+            dde::Cliente c;
+            respuestas[i] << Letra(c.Conecta("Prueba", "TPrueba", 3000));
+            for (int n = 0; n < kOrdenes; ++n) respuestas[i] << Letra(c.Execute(QStringLiteral("(%1-%2)").arg(i).arg(n), 3000));
+            ++hechos;
+        });
+    while (hechos < kClientes) Procesa(5);
+    for (auto& h : hilos) h.join();
+    for (int i = 0; i < kClientes; ++i) {
+        EXPECT_EQ(respuestas[i], QStringList(kOrdenes + 1, "A ")) << i;
+        int siguiente = 0;
+        for (const QString& r : registro) {
+            if (r.startsWith(QStringLiteral("execute (%1-").arg(i))) {
+                EXPECT_EQ(r, QStringLiteral("execute (%1-%2)").arg(i).arg(siguiente++));
+            }
+        }
+        EXPECT_EQ(siguiente, kOrdenes);
+    }
+}
+
+TEST_F(DdeServidor, ALiveNameIsLeftToItsServerAndAStaleSocketIsReplaced) {
+    auto primero = Servidor();
+    const QString ruta = primero->Ruta();
+    dde::Servidor segundo("Prueba", "TPrueba", {});
+    QString motivo;
+    EXPECT_EQ(segundo.Inicia(&motivo), dde::Servidor::Inicio::EnUso);
+    EXPECT_TRUE(motivo.contains(ruta)) << motivo.toStdString();
+    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Request("TBNombre", 2000)); }),
+              QStringList{"A José María"});
+
+    primero.reset();
+    EXPECT_FALSE(QFileInfo::exists(ruta)) << "a server removes its socket when it closes";
+
+    // The socket of a program that ended without removing it: nobody listens on it.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un dir {};
+        dir.sun_family = AF_UNIX;
+        const QByteArray r = QFile::encodeName(ruta);
+        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+        ::close(fd);
+    }
+    auto tercero = Servidor();
+    EXPECT_TRUE(tercero->Sirviendo());
+    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
+              QStringList{"A "});
+    tercero.reset();
+
+    // Whatever else stands at the name is not ours to remove.
+    testsupport::WriteFile(ruta, "datos");
+    dde::Servidor cuarto("Prueba", "TPrueba", {});
+    EXPECT_EQ(cuarto.Inicia(&motivo), dde::Servidor::Inicio::Fallo);
+    EXPECT_EQ(testsupport::ReadFile(ruta), "datos");
+}
+
+TEST_F(DdeServidor, AClientWaitsBoundedlyForAServerThatIsNotThere) {
+    QElapsedTimer reloj;
+    reloj.start();
+    const QStringList r = Conversacion([](dde::Cliente&, QStringList&) {}, "Prueba", "TPrueba", 300);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r[0].startsWith("R ")) << r[0].toStdString();
+    EXPECT_GE(reloj.elapsed(), 290);
+    EXPECT_LT(reloj.elapsed(), 5000);
+}
+
+}  // namespace
