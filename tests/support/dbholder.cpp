@@ -1,6 +1,8 @@
 // Test helper: holds a database open from a second process.
 // dbholder PATH shared|exclusive — prints "ready" (or "error N") and keeps the file
-// open until its standard input closes.
+// open until its standard input closes. Each line it reads meanwhile is an SQL statement
+// run on the database (as the logging program writes its log beside the programs that
+// read it), answered with "ok" or "error N".
 #include "platform/db.h"
 
 #include <cstdio>
@@ -17,7 +19,15 @@ int main(int argc, char** argv) {
         dao::Database db = ws.OpenDatabase(QString::fromLocal8Bit(argv[1]), std::string(argv[2]) == "exclusive");
         std::cout << "ready" << std::endl;
         std::string line;
-        while (std::getline(std::cin, line)) {}
+        while (std::getline(std::cin, line)) {
+            if (line.empty()) continue;
+            try {
+                db.Execute(QString::fromStdString(line));
+                std::cout << "ok" << std::endl;
+            } catch (const dao::DaoError& e) {
+                std::cout << "error " << e.Number << std::endl;
+            }
+        }
         ws.Close();
     } catch (const dao::DaoError& e) {
         std::cout << "error " << e.Number << std::endl;

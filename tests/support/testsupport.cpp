@@ -42,6 +42,15 @@ QString Helper::WaitReady(int timeoutMs) {
     return QString::fromUtf8(proc_.readLine()).trimmed();
 }
 
+QString Helper::Ask(const QString& line, int timeoutMs) {
+    proc_.write(line.toUtf8() + "\n");
+    proc_.waitForBytesWritten(timeoutMs);
+    while (!proc_.canReadLine()) {
+        if (!proc_.waitForReadyRead(timeoutMs)) return {};
+    }
+    return QString::fromUtf8(proc_.readLine()).trimmed();
+}
+
 void Helper::Stop() {
     proc_.closeWriteChannel();
     if (!proc_.waitForFinished(5000)) proc_.kill();

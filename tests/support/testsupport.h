@@ -47,6 +47,8 @@ public:
     ~Helper();
     // Waits for the first line of output; returns it (empty on timeout or exit).
     QString WaitReady(int timeoutMs = 10000);
+    // Writes one line to its input and returns the next line of its output.
+    QString Ask(const QString& line, int timeoutMs = 10000);
     void Stop();                    // closes its input and waits for it to end
     QProcess& process() { return proc_; }
 private:
