@@ -44,13 +44,7 @@ private:
     QPointer<Form1> principal_;
 };
 
-template <typename T>
-T* Control(QWidget* padre, const char* nombre, const twips::Medidas& m) {
-    T* c = new T(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    twips::Pon(c, m);
-    return c;
-}
+using twips::Control;
 
 }  // namespace
 
@@ -146,27 +140,18 @@ void Form1::PonTextos() {
 
 // ---- The window's measures -------------------------------------------------------------
 
-int Form1::PosX() const { return paths::TwipsFromPixels(pos().x()); }
-int Form1::PosY() const { return paths::TwipsFromPixels(pos().y()); }
-int Form1::Alto() const { return paths::TwipsFromPixels(height()); }
-int Form1::Ancho() const { return paths::TwipsFromPixels(width()); }
+int Form1::PosX() const { return twips::DeVentana(this).Left; }
+int Form1::PosY() const { return twips::DeVentana(this).Top; }
+int Form1::Alto() const { return twips::DeVentana(this).Height; }
+int Form1::Ancho() const { return twips::DeVentana(this).Width; }
 
-void Form1::PonPosicion(int posX, int posY) { move(paths::PixelsFromTwips(posX), paths::PixelsFromTwips(posY)); }
+void Form1::PonPosicion(int posX, int posY) { twips::PonPosicionVentana(this, posX, posY); }
 
-void Form1::PonTamanyo(int ancho, int alto) { resize(paths::PixelsFromTwips(ancho), paths::PixelsFromTwips(alto)); }
+void Form1::PonTamanyo(int ancho, int alto) { twips::PonTamanyoVentana(this, ancho, alto); }
 
-int Form1::EstadoVentana() const {
-    if (isMinimized()) return 1;
-    if (isMaximized()) return 2;
-    return 0;
-}
+int Form1::EstadoVentana() const { return twips::EstadoVentana(this); }
 
-void Form1::PonEstadoVentana(int estado) {
-    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (estado == 1) s |= Qt::WindowMinimized;
-    else if (estado == 2) s |= Qt::WindowMaximized;
-    setWindowState(s);
-}
+void Form1::PonEstadoVentana(int estado) { twips::PonEstadoVentana(this, estado); }
 
 int Form1::OpcionLocators() const {
     if (OBLocator0->isChecked()) return 0;

@@ -108,8 +108,10 @@ protected:
         w = std::make_unique<Form1>();
         return w->Carga();
     }
+    // Started and shown; its ticks are the test's own (Sondea), not the timer's.
     Form1& Abierta() {
         EXPECT_TRUE(Arranca()) << Mensajes().join(" | ").toStdString();
+        w->Timer1->stop();
         w->show();
         Procesa();
         return *w;
@@ -118,26 +120,16 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     static bool EsperaHasta(const std::function<bool()>& condicion, int ms = 5000) {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (!condicion() && reloj.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condicion();
+        return testsupport::WaitUntil(condicion, ms);
     }
 
     // Statements and values on a database of the program folder, through a handle of
     // our own.
     void Sql(const QString& fichero, const QString& sentencia, const QVariantList& parametros = {}) {
-        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
-        ws.OpenDatabase(prog + "/" + fichero).Execute(sentencia, parametros);
-        ws.Close();
+        testsupport::Sql(prog + "/" + fichero, sentencia, parametros);
     }
     QVariant Valor(const QString& fichero, const QString& consulta) {
-        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
-        dao::Recordset rs = ws.OpenDatabase(prog + "/" + fichero).OpenRecordset(consulta);
-        const QVariant v = rs.Eof() ? QVariant() : rs.Fields(0).Value();
-        rs.Close();
-        ws.Close();
-        return v;
+        return testsupport::Value(prog + "/" + fichero, consulta);
     }
 
     // A time so many seconds before now, UTC, as the log stores it.

@@ -2,6 +2,7 @@
 // values' percent-encoding and the check of the service's host.
 #include "spot/url_helper.h"
 
+#include "tests/spot/locale_coma.h"
 #include "tests/support/testsupport.h"
 
 #include <QProcess>
@@ -39,19 +40,6 @@ TEST(TextoFrecuencia, GivesKilohertzWithOneDecimalRoundingWhatWasTypedHalfAwayFr
     EXPECT_FALSE(TextoFrecuencia(INFINITY).has_value());
     const QString enorme = TextoFrecuencia(1e300).value_or("none");
     EXPECT_TRUE(enorme.endsWith(".0") && !enorme.contains('e') && enorme.size() > 300) << enorme.toStdString();
-}
-
-// A locale whose decimal separator is a comma, made for the test with the C library's
-// own tool (no locale package needed): its folder, for LOCPATH.
-QString LocaleComa(const testsupport::TempDir& dir) {
-    testsupport::WriteFile(dir.file("coma"), "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
-                                             "END LC_NUMERIC\n");
-    QProcess localedef;
-    localedef.setStandardOutputFile(QProcess::nullDevice());
-    localedef.setStandardErrorFile(QProcess::nullDevice());
-    localedef.start("localedef", {"-c", "-i", dir.file("coma"), dir.file("coma_XX")});
-    localedef.waitForFinished();
-    return dir.path();
 }
 
 TEST(TextoFrecuencia, KeepsThePointUnderACommaLocale) {

@@ -1,5 +1,9 @@
 #include "tests/support/testsupport.h"
 
+#include "platform/db.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -20,6 +24,28 @@ QByteArray ReadFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+void Sql(const QString& path, const QString& sql, const QVariantList& params) {
+    dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
+    ws.OpenDatabase(path).Execute(sql, params);
+    ws.Close();
+}
+
+QVariant Value(const QString& path, const QString& query) {
+    dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
+    dao::Recordset rs = ws.OpenDatabase(path).OpenRecordset(query);
+    const QVariant v = rs.Eof() ? QVariant() : rs.Fields(0).Value();
+    rs.Close();
+    ws.Close();
+    return v;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
 }
 
 Helper::Helper(const QString& program, const QStringList& args) {

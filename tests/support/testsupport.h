@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
 
 #include <optional>
 
@@ -38,6 +41,14 @@ QString BinDir();                  // build/bin
 QString SourceDir();               // the source tree
 void WriteFile(const QString& path, const QByteArray& content);
 QByteArray ReadFile(const QString& path);
+
+// A statement, and the first value of a query (null when it gives no row), on a database
+// file through a handle of the test's own; the program's handles stay as they are.
+void Sql(const QString& path, const QString& sql, const QVariantList& params = {});
+QVariant Value(const QString& path, const QString& query);
+// Serves this process's events until the condition holds or the time is up; the
+// condition's last answer.
+bool WaitUntil(const std::function<bool()>& condition, int ms);
 
 // A second real process (from build/bin) that prints a line when ready and keeps going
 // until it is told to stop or killed.
