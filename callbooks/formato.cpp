@@ -1,5 +1,7 @@
 #include "formato.h"
 
+#include "platform/sincaso.h"
+
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -110,7 +112,9 @@ void Lector::Cierra() {
     ruta_.clear();
 }
 
-Fallo Lector::Abre(const std::string& fichero, char tipo) {
+Fallo Lector::Abre(const std::string& pedido, char tipo) {
+    // The names of a CD keep whatever case its file system gives them.
+    const std::string fichero = sincaso::Resuelve(pedido);
     struct stat st {};
     if (::stat(fichero.c_str(), &st) != 0) {
         const int error = errno;

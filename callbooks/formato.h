@@ -54,6 +54,7 @@ public:
     Lector& operator=(const Lector&) = delete;
     ~Lector();
 
+    // The file is found whatever the letter case of its names (sincaso::Resuelve).
     Fallo Abre(const std::string& fichero, char tipo);
     void Cierra();
     bool Abierto() const { return fd_ >= 0; }

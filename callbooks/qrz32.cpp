@@ -3,6 +3,7 @@
 // time, as its callers expect.
 #include "callbook_api.h"
 #include "formato.h"
+#include "platform/sincaso.h"
 
 #include <sys/file.h>
 #include <fcntl.h>
@@ -26,7 +27,7 @@ std::string actual;  // the current record, empty when none
 
 // Someone updating the callbook holds its lock file exclusively.
 bool EnUso(const std::string& carpeta) {
-    const int fd = ::open((carpeta + "CALLBK/UPDATE.LCK").c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(sincaso::Resuelve(carpeta + "CALLBK/UPDATE.LCK").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     bool enUso = false;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) enUso = errno == EWOULDBLOCK;

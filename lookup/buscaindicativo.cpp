@@ -1,6 +1,7 @@
 // The one lookup of the main window: guard, busy display, dispatch on the callbook kind,
 // and the end marker the logging program waits for.
 #include "lookup/cd_fuentes.h"
+#include "lookup/enlinea.h"
 #include "lookup/enlace_dde.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 
 void WPrincipal::BuscaIndicativo() {
     const EnlaceDDE::BusquedaEnCurso enCurso(*this);
@@ -26,13 +26,12 @@ void WPrincipal::BuscaIndicativo() {
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
-        const QScopedValueRollback<bool> buscando(BuscandoAhora, true);
         try {
             if (cb.CB == "arcb") {
                 cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));
             } else if (cb.CB == "qrz") {
                 if (cb.Origen == "CD") cd::BuscaQrz(*this, cd::IndicativoMinusculas(texto));
-                // Otherwise the on-line service, whose branch is not part of the CD lookup.
+                else enlinea::Busca(*this);
             } else if (cb.CB == "buck") {
                 cd::BuscaBuck(*this, cd::IndicativoMayusculas(texto));
             }

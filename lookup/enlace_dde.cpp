@@ -18,10 +18,9 @@ namespace {
 const QString Servicio = QStringLiteral("Bralto");
 const QString Topico = QStringLiteral("TBralto");
 
-// A control of the main window itself, by its name; not one of a dialog it owns nor a
-// part of a toolkit widget.
+// A control of the main window itself, by its name; not one of a dialog it owns.
 QWidget* ControlConTexto(WPrincipal& w, const QString& nombre) {
-    if (nombre.isEmpty() || nombre.startsWith(QLatin1String("qt_"))) return nullptr;
+    if (nombre.isEmpty()) return nullptr;
     for (QWidget* c : w.findChildren<QWidget*>(nombre)) {
         if (c->window() != &w) continue;
         if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QLabel*>(c)) return c;

@@ -22,6 +22,8 @@ struct EstadoCB {
     QString SesionQrz;      // on-line session key, empty when none
     QString UrlBio;
     QString UrlImagen;
+    // The user has been told that the on-line password went to a file, not to a secret store.
+    bool AvisoFicheroClave = false;
 };
 
 EstadoCB& Estado();

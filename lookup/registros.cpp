@@ -2,6 +2,7 @@
 
 #include "lookup/libcallbook.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "shared/modulo.h"
 
 #include <QFile>
@@ -94,7 +95,7 @@ QString FilaManager::TextoGrid() const { return manager + "\t" + observaciones +
 
 ManagersArcb LeeManagersArcb(const QString& driveCD, qint64 n, const QString& indicativoCaja) {
     ManagersArcb r;
-    QFile fichero(modulo::QuitaBarraFinal(driveCD) + "/DATA/QSLMGR.DAT");
+    QFile fichero(paths::RutaSinCaso(modulo::QuitaBarraFinal(driveCD) + "/DATA/QSLMGR.DAT"));
     if (!fichero.open(QIODevice::ReadOnly)) {
         r.fallo = true;
         return r;

@@ -68,6 +68,19 @@ public:
     // envelope) take their text from here. Empty for a control that is not a text box.
     static QString TextoCaja(const QWidget* caja);
 
+    // ---- On-line service ----------------------------------------------------------------
+    // The URL template with its placeholders filled ("%%username%%", "%%password%%",
+    // "%%sessionkey%%", "%%callsign%%", "%%district%%"), each value percent-encoded as
+    // UTF-8. An empty callsign means the callsign box's. With `enmascarado` the password
+    // and the session key go in as "****", for the trace.
+    QString PreparaURL(const QString& plantilla, const QString& indicativo, bool enmascarado = false) const;
+    // An answer whose UTF-8 bytes arrived one character a byte, decoded again.
+    static QString DecodeUTF8(const QString& texto);
+    // The text as bytes of a code page (1252, 65001 UTF-8, -1 the ANSI code page),
+    // up to a character 0.
+    static QByteArray ConvertirACodePage(const QString& texto, int codePage, int flags);
+    static QString ConvertirDesdeUTF8(const QByteArray& bytes, int flags);
+
     // ---- Handlers --------------------------------------------------------------------
     void CBAceptar_Click();
     void Cerrar_Click();
@@ -83,6 +96,8 @@ public:
     void Toolbar1_ButtonClick(const QString& clave);
     void GridManager_DblClick();
     void SSTab1_Click();
+    // Loads the biography page and the picture the last on-line answer named.
+    void TimerBio_Timer();
     void TimerWebBrowser_Timer();
     // The command link (enlace_dde.cpp). Cancel is -1 on entry; 0 accepts the command.
     void LinkExecute(const QString& CmdStr, int& Cancel);
@@ -115,11 +130,9 @@ public:
     // The text of the last lookup; forgotten whenever a change of the callsign box empties
     // the results (except the lookup's own change to the base callsign).
     QString UltimoIndicativo;
-    // True while BuscaIndicativo asks a source.
-    bool BuscandoAhora = false;
     QString UltimoComandoDDE;
     EnlaceDDE* Enlace = nullptr;  // the command link while one serves this window
-    int BusquedasEnCurso = 0;
+    int BusquedasEnCurso = 0;     // BuscaIndicativo runs (EnlaceDDE::BusquedaEnCurso counts)
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;

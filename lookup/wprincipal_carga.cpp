@@ -1,10 +1,11 @@
 // The main window's start-up (its Load), the exit notice and the window's close.
 #include "lookup/wprincipal.h"
 
-#include "lookup/compactar.h"
+#include "lookup/clave_enlinea.h"
 #include "lookup/modulocb.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
+#include "maintenance/mantenimiento.h"
 #include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -81,7 +82,7 @@ bool WPrincipal::Carga() {
     e.Contexto = "Creating Workspace for WRKTablas";
     if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
     e.Contexto = "Opening TABLAS database";
-    if (!PasoBaseDatos([&] { e.dbTablas = e.WRKTablas.OpenDatabase(CarpetaDatos + "/tablas.mdb", false); }))
+    if (!PasoBaseDatos([&] { e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, CarpetaDatos + "/tablas.mdb"); }))
         return false;
     const QString rutaIOTA = CarpetaDatos + "/awards/iota.mdb";
     HayIOTA = false;
@@ -90,7 +91,7 @@ bool WPrincipal::Carga() {
         if (!PasoBaseDatos([&] { WRKIOTA = motor->CreateWorkspace("Bralto3", "admin", "", 2); })) return false;
         e.Contexto = "Opening IOTA database " + rutaIOTA;
         if (!PasoBaseDatos([&] {
-                dbIOTA = WRKIOTA.OpenDatabase(rutaIOTA, false);
+                dbIOTA = modulo::AbrirSoloLectura(WRKIOTA, rutaIOTA);
                 HayIOTA = true;
             }))
             return false;
@@ -124,7 +125,7 @@ bool WPrincipal::PasosConfiguracion() {
     if (e.Idioma == 4) {
         const QString fichero = modulo::LeeFicIdioma();
         if (ProgramaTerminado) return false;
-        e.dbIdioma = dao::DBEngine::Instance().DefaultWorkspace().OpenDatabase(fichero, false);
+        e.dbIdioma = modulo::AbrirSoloLectura(dao::DBEngine::Instance().DefaultWorkspace(), fichero);
     }
     modulo::AsignaFicheroAyuda();
 
@@ -134,6 +135,7 @@ bool WPrincipal::PasosConfiguracion() {
         return false;
     };
 
+    QString passwordEnTabla;
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT * FROM Bralto;");
         if (rs.Eof()) return finSinRegistro();
@@ -144,7 +146,7 @@ bool WPrincipal::PasosConfiguracion() {
         cb.Proxy = NoNulo(rs, "Bralto", "Proxy").toString();
         cb.Puerto = NoNulo(rs, "Bralto", "Puerto").toInt();
         cb.Usuario = TextoONada(rs, "Usuario");
-        cb.Password = TextoONada(rs, "Password");
+        passwordEnTabla = TextoONada(rs, "Password");
         AplicaProxy();
         const int posY = Twips(NoNulo(rs, "Bralto", "PosY").toDouble());
         const int posX = Twips(NoNulo(rs, "Bralto", "PosX").toDouble());
@@ -153,6 +155,8 @@ bool WPrincipal::PasosConfiguracion() {
         PonPosicion(posX, posY);
         PonTamanyo(ancho < 2000 ? 5550 : Twips(ancho), alto < 2000 ? 8445 : Twips(alto));
     }
+    // The password lives in the desktop's secret store; the table keeps it no longer.
+    cb.Password = clave::Lee(cb.Usuario, passwordEnTabla);
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT EstBralto FROM Configuracion2;");
         if (rs.Eof()) return finSinRegistro();
@@ -294,7 +298,9 @@ bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion) {
         SalirPrograma();
         return false;
     }
-    CompactarLaBD();
+    // A failure of the maintenance is told there; the step then runs again, so the
+    // question comes again unless the cause has gone meanwhile.
+    mantenimiento::CompactarLaBDDesdeArranque(CarpetaDatos + "/tablas.mdb");
     if (ProgramaTerminado) return false;
     // The maintenance opens these two; the start-up does not keep them.
     for (dao::Database* db : {&e.dbDirecc, &e.dbLog}) {

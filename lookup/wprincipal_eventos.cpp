@@ -3,6 +3,8 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/modulocb.h"
+#include "lookup/protegido.h"
+#include "lookup/wconfig.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
@@ -25,28 +27,9 @@
 #include <QToolBar>
 #include <QUrl>
 
+using protegido::Protegido;
+
 namespace {
-
-void Informa(int numero, const QString& descripcion) {
-    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " " + descripcion;
-    modulo::TraceCallbook(texto);
-    prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, "Warning !");
-}
-
-// An event handler's failure is told and the window goes on; nothing is thrown back
-// into the toolkit. An unscripted prompt still reaches the test that caused it.
-template <typename F>
-void Protegido(F&& f) {
-    try {
-        f();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (const dao::DaoError& e) {
-        Informa(e.Number, e.Description);
-    } catch (const std::exception& e) {
-        Informa(dao::ErrGeneric, QString::fromLocal8Bit(e.what()));
-    }
-}
 
 // A callbook's web page as an address to open: http and https only. A text without a
 // scheme is a web address without one ("www.example.net"). Anything else would open a
@@ -101,6 +84,7 @@ void WPrincipal::ConectaEventos() {
     enlaza(GridManager, &QTableWidget::cellDoubleClicked, &WPrincipal::GridManager_DblClick);
     enlaza(SSTab1, &QTabWidget::currentChanged, &WPrincipal::SSTab1_Click);
     enlaza(TimerWebBrowser, &QTimer::timeout, &WPrincipal::TimerWebBrowser_Timer);
+    enlaza(TimerBio, &QTimer::timeout, &WPrincipal::TimerBio_Timer);
     enlaza(Timer1, &QTimer::timeout, &WPrincipal::Timer1_Timer);
 }
 
@@ -121,6 +105,8 @@ void WPrincipal::LimpiaCampos() {
     InicializaGridManager();
     if (!WebBio->document()->isEmpty()) WebBio->setHtml(QString());
     Imagen->hide();
+    // The previous station's biography is not to arrive after its results are gone.
+    TimerBio->stop();
 }
 
 void WPrincipal::InicializaGridManager() {
@@ -166,12 +152,14 @@ QString WPrincipal::TextoGrid(int fila, int columna) const {
 // ---- Buttons and menus -----------------------------------------------------------------
 
 void WPrincipal::CBAceptar_Click() {
+    const modulocb::EstadoCB& cb = modulocb::Estado();
+    const bool conSesion = !cb.SesionQrz.isEmpty();
     TBFinBusqueda->setText(QString());
     BuscaIndicativo();
-    const modulocb::EstadoCB& cb = modulocb::Estado();
     // The service dropped the session during the lookup: once more, as a new lookup,
-    // which opens a new session.
-    if (cb.Origen == "IN" && cb.CB == "qrz" && cb.SesionQrz.isEmpty()) {
+    // which opens a new session. A session that could not be opened is not asked again
+    // (a wrong password would be told twice).
+    if (cb.Origen == "IN" && cb.CB == "qrz" && conSesion && cb.SesionQrz.isEmpty()) {
         TBFinBusqueda->setText(QString());
         UltimoIndicativo.clear();
         BuscaIndicativo();
@@ -186,10 +174,12 @@ void WPrincipal::Borrar_Click() {
     CBAceptar_Click();
 }
 
-// The data-source dialog, the envelope and the labels come with their own windows.
-void WPrincipal::Origen_Click() {}
-void WPrincipal::Sobres_Click() {}
-void WPrincipal::Etiquetas_Click() {}
+void WPrincipal::Origen_Click() {
+    WConfig dialogo(this);
+    dialogo.Muestra();
+    // A proxy saved in the dialog serves from the next request on.
+    AplicaProxy();
+}
 
 void WPrincipal::Ayuda_Click() {
     // The platform has no help viewer with context numbers: the help file is handed to
@@ -266,7 +256,7 @@ void WPrincipal::TBIndicativo_Change() {
     // The results are gone, so the next search of this text must run, even of the text
     // last looked up. A lookup's own change of the box (to the base callsign) keeps the
     // text that started it.
-    if (!BuscandoAhora) UltimoIndicativo.clear();
+    if (BusquedasEnCurso == 0) UltimoIndicativo.clear();
 }
 
 void WPrincipal::TBDireccion_Change() {

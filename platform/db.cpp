@@ -8,8 +8,10 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -103,9 +105,12 @@ bool IsNumericType(int type) {
     }
 }
 
-// Old-engine dates kept as numbers: days since the zero date.
+// Old-engine dates kept as numbers: whole days since the zero date, counting back before
+// it, and the fraction the time of that day whatever the sign (-1.25 is 29 Dec, 06:00).
 QDateTime DateFromDays(double days) {
-    return ZeroDate().addMSecs(static_cast<qint64>(days * 86400000.0 + (days >= 0 ? 0.5 : -0.5)));
+    constexpr qint64 Day = 86400000;
+    const qint64 ms = std::llround(std::fabs(days) * Day);
+    return ZeroDate().addDays(days < 0 ? -(ms / Day) : ms / Day).addMSecs(ms % Day);
 }
 
 // A column value as the callers expect it for the column's type.
@@ -236,7 +241,7 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
     case SQLITE_BUSY: case SQLITE_LOCKED:
         throw DaoError(ErrRecordLocked, "Couldn't update; currently locked by another program. " + text);
     case SQLITE_READONLY: throw DaoError(ErrReadOnly, "Cannot update. Database is read-only. " + text);
-    case SQLITE_CONSTRAINT: throw DaoError(3022, "The change would create a duplicate or invalid value. " + text);
+    case SQLITE_CONSTRAINT: throw DaoError(ErrDuplicateValue, "The change would create a duplicate or invalid value. " + text);
     case SQLITE_FULL: throw DaoError(3035, "Disk full. " + text);
     case SQLITE_CANTOPEN: case SQLITE_PERM:
         throw DaoError(ErrCannotOpenFile, "Cannot open the file. " + text);
@@ -250,6 +255,7 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
 }
 
 bool g_injectStartFailure = false;
+int g_busyWaitMs = DBEngine::DefaultBusyWaitMs;
 
 }  // namespace
 
@@ -272,6 +278,7 @@ struct Plan {
     bool updatable = false;
     QString table;
     std::vector<Column> cols;
+    QString rowSql;  // the columns of one row by its row id, when updatable
 };
 
 struct DatabaseState {
@@ -279,6 +286,7 @@ struct DatabaseState {
     int lockFd = -1;
     QString path;
     bool exclusive = false;
+    bool walPending = false;  // read-write, and nothing written through it yet
     int transDepth = 0;
     QHash<QString, sqlite3_stmt*> idle;  // prepared statements not in use, by SQL text
     QHash<QString, std::shared_ptr<const Plan>> plans;   // how each query text is read
@@ -313,6 +321,19 @@ struct DatabaseState {
         idle.insert(sql, st);
     }
 
+    // WAL keeps single-row updates cheap. It changes the file's header, so it waits for
+    // the first write: a file that is only read (or rejected) stays as it was. The mode
+    // cannot change inside a transaction or while a read is under way, so the switch
+    // waits for a write outside both; one that fails (another program holds the file)
+    // leaves the rollback journal, slower but just as sound.
+    void WalBeforeWriting() {
+        if (!walPending || !sqlite3_get_autocommit(db)) return;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            if (sqlite3_stmt_busy(st)) return;
+        walPending = false;
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+
     void Close();
 };
 
@@ -327,8 +348,15 @@ struct RecordsetState {
     int firstColumn = 0;  // 1 when column 0 is the row id
     std::shared_ptr<const Plan> plan;  // names and origins of the columns
     std::vector<int> types;            // decided per column; 0 until a value shows it
+    long fetched = 0;                  // rows stepped so far
+    // A read-only recordset keeps every row it has read. One with row ids keeps only the
+    // key of each row, as the old engine's dynaset did, and the values of the few rows
+    // visited last: a row visited again after that is read again by its key. So a walk
+    // over a large table holds a bounded number of rows.
     std::vector<std::vector<QVariant>> rows;
     std::vector<qint64> rowids;
+    static constexpr size_t kKeptRows = 16;
+    std::deque<std::pair<long, std::vector<QVariant>>> kept;
     long pos = 0;
     enum Mode { None, Editing, Adding } mode = None;
     std::vector<QVariant> buffer;
@@ -350,22 +378,42 @@ struct RecordsetState {
         if (!db || !db->db) throw DaoError(3420, "Object invalid or no longer set.");
     }
 
-    // Steps the statement for one more row; false when there is none.
+    bool Keyed() const { return firstColumn == 1; }
+
+    std::vector<QVariant> Decode(sqlite3_stmt* from, int offset) {
+        std::vector<QVariant> row;
+        row.reserve(types.size());
+        for (size_t i = 0; i < types.size(); ++i) {
+            const int c = static_cast<int>(i) + offset;
+            int type = types[i];
+            if (type == 0 && sqlite3_column_type(from, c) != SQLITE_NULL)
+                types[i] = type = TypeOfStorage(sqlite3_column_type(from, c));
+            row.push_back(ReadValue(from, c, type));
+        }
+        return row;
+    }
+
+    const std::vector<QVariant>& Keep(long at, std::vector<QVariant> row) {
+        for (auto& [p, r] : kept)
+            if (p == at) return r = std::move(row);
+        if (kept.size() >= kKeptRows) kept.pop_front();
+        kept.emplace_back(at, std::move(row));
+        return kept.back().second;
+    }
+
+    // Steps the statement for one more row; false when there is none. A keyed row's
+    // values are read only when it is the row the recordset moves to.
     bool FetchOne() {
         if (done) return false;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            std::vector<QVariant> row;
-            row.reserve(types.size());
-            for (size_t i = 0; i < types.size(); ++i) {
-                const int c = static_cast<int>(i) + firstColumn;
-                int type = types[i];
-                if (type == 0 && sqlite3_column_type(st, c) != SQLITE_NULL)
-                    types[i] = type = TypeOfStorage(sqlite3_column_type(st, c));
-                row.push_back(ReadValue(st, c, type));
+            if (Keyed()) {
+                rowids.push_back(sqlite3_column_int64(st, 0));
+                if (fetched == pos) Keep(fetched, Decode(st, 1));
+            } else {
+                rows.push_back(Decode(st, 0));
             }
-            rows.push_back(std::move(row));
-            if (firstColumn) rowids.push_back(sqlite3_column_int64(st, 0));
+            ++fetched;
             return true;
         }
         const int errorRc = rc;
@@ -383,8 +431,27 @@ struct RecordsetState {
     }
 
     bool AtRow() {
-        while (pos >= static_cast<long>(rows.size()) && FetchOne()) {}
-        return pos < static_cast<long>(rows.size());
+        while (pos >= fetched && FetchOne()) {}
+        return pos < fetched;
+    }
+
+    // The values of the current row (AtRow true).
+    const std::vector<QVariant>& Current() {
+        if (!Keyed()) return rows[pos];
+        for (const auto& [p, r] : kept)
+            if (p == pos) return r;
+        sqlite3_stmt* byKey = db->Take(plan->rowSql);
+        sqlite3_bind_int64(byKey, 1, rowids[pos]);
+        const int rc = sqlite3_step(byKey);
+        if (rc != SQLITE_ROW) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db->db));
+            db->Give(plan->rowSql, byKey);
+            if (rc != SQLITE_DONE) ThrowSqlite(db->db, rc, message);
+            throw DaoError(ErrRecordDeleted, "Record is deleted.");
+        }
+        std::vector<QVariant> row = Decode(byKey, 0);
+        db->Give(plan->rowSql, byKey);
+        return Keep(pos, std::move(row));
     }
 
     int ColumnIndex(const QString& name) const {
@@ -436,7 +503,7 @@ QVariant Field::Value() const {
     if (rs_->mode != detail::RecordsetState::None) return rs_->buffer[index_];
     rs_->Check();
     if (!rs_->AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
-    return rs_->rows[rs_->pos][index_];
+    return rs_->Current()[index_];
 }
 
 void Field::SetValue(const QVariant& value) {
@@ -472,7 +539,7 @@ bool Recordset::Eof() const {
 
 bool Recordset::BOF() const {
     auto& s = Open(s_);
-    return s.rows.empty() && !s.AtRow();
+    return s.fetched == 0 && !s.AtRow();
 }
 
 int Recordset::FieldCount() const { return static_cast<int>(Open(s_).types.size()); }
@@ -509,14 +576,14 @@ void Recordset::MoveLast() {
     auto& s = Open(s_);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
-    if (s.rows.empty()) throw DaoError(ErrNoCurrentRecord, "No current record.");
-    s.pos = static_cast<long>(s.rows.size()) - 1;
+    if (s.fetched == 0) throw DaoError(ErrNoCurrentRecord, "No current record.");
+    s.pos = s.fetched - 1;
 }
 
 long Recordset::RecordCount() const {
     auto& s = Open(s_);
     s.AtRow();
-    return static_cast<long>(s.rows.size());
+    return s.fetched;
 }
 
 bool Recordset::NoMatch() const { return Open(s_).noMatch; }
@@ -529,9 +596,16 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     s.FetchAll();
     // The criterion is evaluated by the engine over the same query, row for row.
     const QString sql = "SELECT (" + criterion + ") FROM (" + s.sql + ")";
-    QVariantList all = s.params;
-    all += params;
+    // The criterion's parameters stand first in that text, the query's after them.
+    QVariantList all = params;
+    all += s.params;
     sqlite3_stmt* st = s.db->Take(sql);
+    if (sqlite3_bind_parameter_count(st) != all.size()) {
+        const int expected = sqlite3_bind_parameter_count(st) - static_cast<int>(s.params.size());
+        s.db->Give(sql, st);
+        throw DaoError(ErrFieldNotInQuery, QString("Too few or too many parameters in the criterion: expected %1, got %2.")
+                                               .arg(expected).arg(params.size()));
+    }
     for (int i = 0; i < all.size(); ++i) Bind(st, i + 1, all[i]);
     long index = 0;
     long found = -1;
@@ -546,7 +620,7 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     const QString message = QString::fromUtf8(sqlite3_errmsg(s.db->db));
     s.db->Give(sql, st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqlite(s.db->db, rc, message);
-    s.noMatch = found < 0 || found >= static_cast<long>(s.rows.size());
+    s.noMatch = found < 0 || found >= s.fetched;
     if (!s.noMatch) s.pos = found;
 }
 
@@ -554,7 +628,7 @@ void Recordset::Edit() {
     auto& s = Open(s_);
     if (!s.updatable) throw DaoError(ErrNotUpdatable, "Operation is not supported: the recordset is not updatable.");
     if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
-    s.buffer = s.rows[s.pos];
+    s.buffer = s.Current();
     s.changed.assign(s.types.size(), false);
     s.mode = detail::RecordsetState::Editing;
 }
@@ -604,7 +678,7 @@ void Recordset::Update() {
     Database handle;
     handle.s_ = s.db;
     handle.Execute(sql, values);
-    if (s.mode == detail::RecordsetState::Editing) s.rows[s.pos] = s.buffer;
+    if (s.mode == detail::RecordsetState::Editing) s.Keep(s.pos, s.buffer);
     s.mode = detail::RecordsetState::None;
 }
 
@@ -674,6 +748,12 @@ detail::Plan Plan(detail::DatabaseState& d, const QString& sql) {
     }
     plan.updatable = oneTable;
     plan.table = table;
+    if (oneTable) {
+        QStringList names;
+        for (const detail::Column& c : plan.cols) names << "\"" + QString(c.origin).replace("\"", "\"\"") + "\"";
+        plan.rowSql = "SELECT " + names.join(", ") + " FROM \"" + QString(table).replace("\"", "\"\"") +
+                      "\" WHERE rowid = ?";
+    }
     d.Give(plan.sql, st);
     if (!oneTable && plan.firstColumn == 1) {
         // Not writable after all: read without the row id.
@@ -727,6 +807,9 @@ long Database::Execute(const QString& sql, const QVariantList& params) {
         throw DaoError(ErrFieldNotInQuery,
                        QString("Too few or too many parameters: expected %1, got %2.").arg(expected).arg(params.size()));
     }
+    // A compaction (VACUUM, or VACUUM INTO another file) has no use for WAL.
+    if (!sqlite3_stmt_readonly(st) && !sql.trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive))
+        d.WalBeforeWriting();
     for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
@@ -763,20 +846,21 @@ QString Database::TableDefFieldName(const QString& table, const QString& field) 
 
 void Database::BeginTrans() {
     auto& d = Open(s_);
+    d.WalBeforeWriting();  // a transaction is held to write; the mode cannot change inside it
     Execute(d.transDepth == 0 ? QStringLiteral("BEGIN") : QString("SAVEPOINT t%1").arg(d.transDepth));
     ++d.transDepth;
 }
 
 void Database::CommitTrans() {
     auto& d = Open(s_);
-    if (d.transDepth == 0) throw DaoError(3034, "You tried to commit or rollback without first beginning a transaction.");
+    if (d.transDepth == 0) throw DaoError(ErrNoTransaction, "You tried to commit or rollback without first beginning a transaction.");
     --d.transDepth;
     Execute(d.transDepth == 0 ? QStringLiteral("COMMIT") : QString("RELEASE t%1").arg(d.transDepth));
 }
 
 void Database::Rollback() {
     auto& d = Open(s_);
-    if (d.transDepth == 0) throw DaoError(3034, "You tried to commit or rollback without first beginning a transaction.");
+    if (d.transDepth == 0) throw DaoError(ErrNoTransaction, "You tried to commit or rollback without first beginning a transaction.");
     --d.transDepth;
     if (d.transDepth == 0) {
         Execute(QStringLiteral("ROLLBACK"));
@@ -799,7 +883,7 @@ void Database::Close() {
 
 namespace detail {
 
-Database OpenDatabaseFile(const QString& path, bool exclusive) {
+Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
     DBEngine::Instance();
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
@@ -811,16 +895,28 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     }
     if (S_ISDIR(info.st_mode)) throw DaoError(ErrCannotOpenFile, "'" + path + "' is a folder, not a database file.");
     // A file without any write bit is the read-only file of the old platform, for root too.
-    const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    int fd = readOnly ? -1 : ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        const QString why = readOnly ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
-        if (exclusive) throw DaoError(ErrPermissionDenied, "Permission denied: '" + path + "' (" + why + ").");
-        throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path + "' for reading and writing: " + why + ".");
-    }
-    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    const bool noWriteBit = !readOnly && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    int fd = -1;
+    // The maintenance replaces a file by renaming its compacted copy over it while it holds
+    // it: a lock taken on the file that was there before is no lock on the file there now.
+    for (int attempt = 0;; ++attempt) {
+        fd = noWriteBit ? -1 : ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (fd < 0) {
+            const QString why = noWriteBit ? QStringLiteral("the file is read-only") : QString::fromLocal8Bit(strerror(errno));
+            if (exclusive) throw DaoError(ErrPermissionDenied, "Permission denied: '" + path + "' (" + why + ").");
+            throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path +
+                                                  (readOnly ? "' for reading: " : "' for reading and writing: ") + why + ".");
+        }
+        if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            ::close(fd);
+            throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
+        }
+        struct stat locked {}, now {};
+        if (::fstat(fd, &locked) == 0 && ::stat(native.constData(), &now) == 0 && locked.st_dev == now.st_dev &&
+            locked.st_ino == now.st_ino)
+            break;
         ::close(fd);
-        throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
+        if (attempt == 10) throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
     }
     // Check the header before the engine touches the file, so a stranger is never written to.
     char header[16] = {};
@@ -834,18 +930,19 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     state->path = path;
     state->exclusive = exclusive;
     state->lockFd = fd;
-    const int rc = sqlite3_open_v2(native.constData(), &state->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    state->walPending = !readOnly;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(native.constData(), &state->db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = state->db ? QString::fromUtf8(sqlite3_errmsg(state->db)) : QString();
         state->Close();
         ThrowSqlite(nullptr, rc, "'" + path + "' " + msg);
     }
-    sqlite3_busy_timeout(state->db, 5000);
+    sqlite3_busy_timeout(state->db, g_busyWaitMs);
     sqlite3_extended_result_codes(state->db, 0);
-    // Reading the schema proves it is a database; WAL keeps single-row updates cheap.
+    // Reading the schema proves it is a database; nothing in the file changes here.
     char* err = nullptr;
-    const int rc2 = sqlite3_exec(state->db,
-                                 "SELECT count(*) FROM sqlite_master; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+    const int rc2 = sqlite3_exec(state->db, "SELECT count(*) FROM sqlite_master; PRAGMA synchronous=NORMAL;",
                                  nullptr, nullptr, &err);
     if (rc2 != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString();
@@ -860,6 +957,14 @@ Database OpenDatabaseFile(const QString& path, bool exclusive) {
     return db;
 }
 
+int CloseKeepingLock(Database& db) {
+    if (!db.s_ || !db.s_->db) return -1;
+    const int fd = db.s_->lockFd;
+    db.s_->lockFd = -1;
+    db.Close();
+    return fd;
+}
+
 }  // namespace detail
 
 // ---- Workspace ------------------------------------------------------------------------
@@ -869,9 +974,9 @@ Workspace::Workspace() = default;
 QString Workspace::Name() const { return s_ ? s_->name : QString(); }
 bool Workspace::IsOpen() const { return s_ && s_->open; }
 
-Database Workspace::OpenDatabase(const QString& path, bool exclusive) {
+Database Workspace::OpenDatabase(const QString& path, bool exclusive, bool readOnly) {
     if (!s_ || !s_->open) throw DaoError(3420, "Object invalid or no longer set: the workspace is not open.");
-    Database db = detail::OpenDatabaseFile(path, exclusive);
+    Database db = detail::OpenDatabaseFile(path, exclusive, readOnly);
     // Forget databases closed meanwhile.
     std::erase_if(s_->databases, [](const Database& d) { return !d.IsOpen(); });
     s_->databases.push_back(db);
@@ -901,6 +1006,8 @@ DBEngine& DBEngine::Instance() {
 
 void DBEngine::InjectStartFailureForTest(bool fail) { g_injectStartFailure = fail; }
 
+void DBEngine::SetBusyWaitForTest(int ms) { g_busyWaitMs = ms; }
+
 Workspace DBEngine::CreateWorkspace(const QString& name, const QString& user, const QString& password, int type) {
     if (user.compare("admin", Qt::CaseInsensitive) != 0 || !password.isEmpty())
         throw DaoError(3029, "Not a valid account name or password.");
@@ -916,8 +1023,8 @@ Workspace& DBEngine::DefaultWorkspace() {
     return default_;
 }
 
-Database DBEngine::OpenDatabase(const QString& path, bool exclusive) {
-    return DefaultWorkspace().OpenDatabase(path, exclusive);
+Database DBEngine::OpenDatabase(const QString& path, bool exclusive, bool readOnly) {
+    return DefaultWorkspace().OpenDatabase(path, exclusive, readOnly);
 }
 
 Database DBEngine::CreateDatabase(const QString& path) {

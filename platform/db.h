@@ -6,10 +6,18 @@
 // - A database is opened shared or exclusive. Exclusive takes an advisory flock on the
 //   file, shared a shared one, so the two exclude each other across processes.
 // - A recordset stands on its first row after opening. A select from one table is
-//   updatable: Edit/AddNew, field assignments, Update.
+//   updatable: Edit/AddNew, field assignments, Update. Such a recordset keeps the keys of
+//   its rows and the values of only the last few rows visited, so walking a large table
+//   holds a bounded number of rows; a row visited again is read as it is then.
 // - Dates are stored as "YYYY-MM-DD HH:MM:SS" text, Booleans as 0/1; declared column
 //   types give the DAO field type numbers.
 // - Values from outside enter statements only as parameters ("?" in the SQL text).
+// - Opening changes nothing in the file: a foreign file that is read and rejected keeps
+//   every byte. The first write through a read-write handle turns the file to WAL (its
+//   header changes), which keeps single-row updates cheap.
+// - A read-only open (the old engine's read-only argument) serves a file the user may not
+//   write, in a folder the user may not write, as long as the file is in a rollback
+//   journal mode (WAL needs side files beside it); every write through it fails with 3027.
 #pragma once
 
 #include <QDateTime>
@@ -28,14 +36,17 @@ enum ErrorNumber : int {
     ErrPermissionDenied = 70,      // exclusive open of a file we may not write
     ErrNoCurrentRecord = 3021,
     ErrFileNotFound = 3024,
+    ErrRecordDeleted = 3167,       // the current row is no longer in its table
     ErrEngineCannotStart = 3028,
     ErrUpdateWithoutEdit = 3020,
+    ErrDuplicateValue = 3022,      // a unique key or another constraint would be broken
     ErrReadOnly = 3027,            // writing through a database that cannot be written
-    ErrCannotOpenFile = 3051,      // read-only file or no access
+    ErrNoTransaction = 3034,       // commit or rollback with no transaction begun
+    ErrCannotOpenFile = 3051,      // read-only file, a folder, or no access
     ErrQuerySyntax = 3075,         // the SQL text is not valid
     ErrTableNotInQuery = 3078,     // the query names a table that does not exist
     ErrFieldNotInQuery = 3061,     // the query names a field that does not exist
-    ErrRecordLocked = 3260,        // another process holds a write lock too long
+    ErrRecordLocked = 3260,        // another process holds a write lock past the busy wait
     ErrItemNotFound = 3265,        // table or field not found
     ErrNotUpdatable = 3327,        // the recordset is not updatable
     ErrUnrecognizedFormat = 3343,  // the file is not a database
@@ -73,7 +84,10 @@ class Database;
 namespace detail {
 struct RecordsetState;
 struct DatabaseState;
-Database OpenDatabaseFile(const QString& path, bool exclusive);
+Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly = false);
+// Closes the database's connection but keeps the lock it holds on the file, whose
+// descriptor the caller then owns (-1 when the database was not open).
+int CloseKeepingLock(Database& db);
 }
 
 // A column of the current row. Value() is a null QVariant for an empty field.
@@ -163,7 +177,8 @@ public:
 
 private:
     friend class Recordset;
-    friend Database detail::OpenDatabaseFile(const QString&, bool);
+    friend Database detail::OpenDatabaseFile(const QString&, bool, bool);
+    friend int detail::CloseKeepingLock(Database&);
     std::shared_ptr<detail::DatabaseState> s_;
 };
 
@@ -175,8 +190,9 @@ public:
     Workspace();
     QString Name() const;
     bool IsOpen() const;
-    // Opens read-write; exclusive for the maintenance's test that no one else holds it.
-    Database OpenDatabase(const QString& path, bool exclusive = false);
+    // Opens read-write, or read-only when asked; exclusive for the maintenance's test that
+    // no one else holds it (a read-only open takes its share of the lock all the same).
+    Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     // Closes every database opened in it; harmless on a workspace never created.
     void Close();
 
@@ -193,7 +209,7 @@ public:
                               int type);
     // The default workspace, for the user language database.
     Workspace& DefaultWorkspace();
-    Database OpenDatabase(const QString& path, bool exclusive = false);
+    Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     // A new empty database file, opened shared; 3204 when the file exists.
     Database CreateDatabase(const QString& path);
     // A compacted copy of a database that is not open, into a new file.
@@ -201,6 +217,10 @@ public:
 
     // Tests: make the next engine start fail as if the library could not initialise.
     static void InjectStartFailureForTest(bool fail);
+    // How long a write waits for another program's lock before 3260; databases opened
+    // afterwards take it. Tests shorten it.
+    static constexpr int DefaultBusyWaitMs = 5000;
+    static void SetBusyWaitForTest(int ms);
 
 private:
     DBEngine();

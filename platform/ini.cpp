@@ -33,6 +33,33 @@ QString Recorta(QStringView s) {
 
 bool Iguales(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// How the file's bytes are text: valid UTF-8 is UTF-8 (all ASCII is both), anything else
+// Windows-1252.
+enum class Codigo { Ascii, Utf8, Ansi };
+
+const QByteArray MarcaUtf8 = QByteArrayLiteral("\xEF\xBB\xBF");
+
+bool EsUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+
+Codigo CodigoDe(const QByteArray& cuerpo) {
+    bool ascii = true;
+    for (char c : cuerpo)
+        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+    if (ascii) return Codigo::Ascii;
+    return EsUtf8(cuerpo) ? Codigo::Utf8 : Codigo::Ansi;
+}
+
+QString Texto(const QByteArray& bytes, Codigo codigo) {
+    return codigo == Codigo::Ansi ? codepage::FromAnsi(bytes) : QString::fromUtf8(bytes);
+}
+
+QByteArray Bytes(const QString& texto, Codigo codigo) {
+    return codigo == Codigo::Ansi ? codepage::ToAnsi(texto) : texto.toUtf8();
+}
+
+// Whether Windows-1252 holds the text exactly.
+bool CabeEnAnsi(const QString& texto) { return codepage::FromAnsi(codepage::ToAnsi(texto)) == texto; }
+
 // One line of the file: its bytes as found (line end included) and what it means.
 struct Linea {
     enum Tipo { Otra, Seccion, Clave };
@@ -42,10 +69,10 @@ struct Linea {
     QString valor;   // key lines only
 };
 
-Linea Analiza(const QByteArray& bytes) {
+Linea Analiza(const QByteArray& bytes, Codigo codigo) {
     Linea l;
     l.bytes = bytes;
-    const QString texto = Recorta(codepage::FromAnsi(bytes));
+    const QString texto = Recorta(Texto(bytes, codigo));
     if (texto.isEmpty() || texto.startsWith(u';')) return l;
     if (texto.startsWith(u'[')) {
         const qsizetype cierre = texto.lastIndexOf(u']');
@@ -63,16 +90,54 @@ Linea Analiza(const QByteArray& bytes) {
     return l;
 }
 
-QList<Linea> Lineas(const QByteArray& contenido) {
+// The file's lines, read as if it had no byte-order mark.
+struct Contenido {
+    QByteArray marca;  // the UTF-8 byte-order mark, when the file begins with one
+    Codigo codigo = Codigo::Ascii;
     QList<Linea> lineas;
+};
+
+Contenido Lineas(const QByteArray& bytes) {
+    Contenido c;
+    const QByteArray cuerpo = bytes.startsWith(MarcaUtf8) ? bytes.mid(MarcaUtf8.size()) : bytes;
+    c.marca = bytes.left(bytes.size() - cuerpo.size());
+    c.codigo = CodigoDe(cuerpo);
     qsizetype inicio = 0;
-    while (inicio < contenido.size()) {
-        qsizetype fin = contenido.indexOf('\n', inicio);
-        fin = fin < 0 ? contenido.size() : fin + 1;
-        lineas.append(Analiza(contenido.mid(inicio, fin - inicio)));
+    while (inicio < cuerpo.size()) {
+        qsizetype fin = cuerpo.indexOf('\n', inicio);
+        fin = fin < 0 ? cuerpo.size() : fin + 1;
+        c.lineas.append(Analiza(cuerpo.mid(inicio, fin - inicio), c.codigo));
         inicio = fin;
     }
-    return lineas;
+    return c;
+}
+
+// The value of a key as the reader finds it; false when the key is not there.
+bool Busca(const QList<Linea>& lineas, const QString& seccion, const QString& clave, QString& valor) {
+    bool dentro = false, enSeccion = false;
+    for (const Linea& l : lineas) {
+        if (l.tipo == Linea::Seccion) {
+            if (enSeccion) break;  // only the first section of that name counts
+            dentro = Iguales(l.nombre, seccion);
+            enSeccion = dentro;
+        } else if (dentro && l.tipo == Linea::Clave && Iguales(l.nombre, clave)) {
+            valor = l.valor;
+            if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') && valor.back() == valor.front())
+                valor = valor.mid(1, valor.size() - 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value as the line holds it: quoted when the reader would otherwise drop blanks
+// around it or quotes of its own.
+QString Escrito(const QString& valor) {
+    if (valor.isEmpty()) return valor;
+    const bool blancos = EsBlanco(valor.front()) || EsBlanco(valor.back());
+    const bool comillas = valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') &&
+                          valor.back() == valor.front();
+    return blancos || comillas ? u'"' + valor + u'"' : valor;
 }
 
 // Reads the whole file; false with errno set when it exists but cannot be read.
@@ -169,23 +234,8 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
 
     QByteArray contenido;
     bool existe = false;
-    if (LeeArchivo(QFile::encodeName(fileName), contenido, existe) && existe) {
-        const QString seccion = Recorta(section), clave = Recorta(key);
-        bool dentro = false, enSeccion = false;
-        for (const Linea& l : Lineas(contenido)) {
-            if (l.tipo == Linea::Seccion) {
-                if (enSeccion) break;  // only the first section of that name counts
-                dentro = Iguales(l.nombre, seccion);
-                enSeccion = dentro;
-            } else if (dentro && l.tipo == Linea::Clave && Iguales(l.nombre, clave)) {
-                resultado = l.valor;
-                if (resultado.size() >= 2 && (resultado.front() == u'"' || resultado.front() == u'\'') &&
-                    resultado.back() == resultado.front())
-                    resultado = resultado.mid(1, resultado.size() - 2);
-                break;
-            }
-        }
-    }
+    if (LeeArchivo(QFile::encodeName(fileName), contenido, existe) && existe)
+        Busca(Lineas(contenido).lineas, Recorta(section), Recorta(key), resultado);
     if (resultado.size() > bufferSize - 1) resultado.truncate(bufferSize - 1);
     return resultado;
 }
@@ -211,43 +261,75 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     const QByteArray finLinea = (lf < 0 || (lf > 0 && contenido[lf - 1] == '\r')) ? "\r\n" : "\n";
     const QString seccion = Recorta(section), clave = Recorta(key);
 
-    QList<Linea> lineas = Lineas(contenido);
+    // Lines as found, and the lines to write as text (without their line end).
+    struct Salida {
+        QByteArray bytes;
+        QString texto;
+        QByteArray fin;
+        bool nueva = false;
+    };
+    const Contenido leido = Lineas(contenido);
+    QList<Salida> salida;
+    for (const Linea& l : leido.lineas) salida.append({l.bytes, {}, {}, false});
+    auto nueva = [&](const QString& texto) { return Salida{{}, texto, finLinea, true}; };
+
     qsizetype cabecera = -1, ultima = -1;  // the section's header and its last key line
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        const Linea& l = lineas[i];
+    for (qsizetype i = 0; i < leido.lineas.size(); ++i) {
+        const Linea& l = leido.lineas[i];
         if (l.tipo == Linea::Seccion) {
             if (cabecera >= 0) break;
             if (Iguales(l.nombre, seccion)) cabecera = ultima = i;
         } else if (cabecera >= 0 && l.tipo == Linea::Clave) {
             if (Iguales(l.nombre, clave)) {
                 // Same line end as before; the key keeps the spelling the file gave it.
-                QByteArray fin = l.bytes.endsWith("\r\n") ? "\r\n" : l.bytes.endsWith('\n') ? "\n" : "";
-                lineas[i].bytes = codepage::ToAnsi(l.nombre + u'=' + value) + fin;
+                const QByteArray fin = l.bytes.endsWith("\r\n") ? "\r\n" : l.bytes.endsWith('\n') ? "\n" : "";
+                salida[i] = Salida{{}, l.nombre + u'=' + Escrito(value), fin, true};
                 cabecera = -2;
                 break;
             }
             ultima = i;
         }
     }
-
     auto terminada = [&](qsizetype i) {
-        if (i >= 0 && !lineas[i].bytes.endsWith('\n')) lineas[i].bytes += finLinea;
+        if (i < 0) return;
+        Salida& s = salida[i];
+        if (s.nueva ? s.fin.isEmpty() : !s.bytes.endsWith('\n')) (s.nueva ? s.fin : s.bytes) += finLinea;
     };
-    const QByteArray nueva = codepage::ToAnsi(clave + u'=' + value) + finLinea;
     if (cabecera == -1) {
-        terminada(lineas.size() - 1);
-        lineas.append(Analiza(codepage::ToAnsi(u'[' + seccion + u']') + finLinea));
-        lineas.append(Analiza(nueva));
+        terminada(salida.size() - 1);
+        salida.append(nueva(u'[' + seccion + u']'));
+        salida.append(nueva(clave + u'=' + Escrito(value)));
     } else if (cabecera >= 0) {
         terminada(ultima);
-        lineas.insert(ultima + 1, Analiza(nueva));
+        salida.insert(ultima + 1, nueva(clave + u'=' + Escrito(value)));
     }
 
-    QByteArray salida;
-    salida.reserve(contenido.size() + nueva.size() + 64);
-    for (const Linea& l : lineas) salida += l.bytes;
+    // The file keeps its code page while that holds every text and the result cannot be
+    // taken for UTF-8; otherwise the whole file becomes UTF-8.
+    auto junta = [&](Codigo codigo) {
+        QByteArray r = leido.marca;
+        for (const Salida& s : salida) {
+            if (s.nueva) r += Bytes(s.texto, codigo) + s.fin;
+            else if (codigo == Codigo::Utf8 && leido.codigo == Codigo::Ansi) r += codepage::FromAnsi(s.bytes).toUtf8();
+            else r += s.bytes;
+        }
+        return r;
+    };
+    bool cabe = leido.codigo != Codigo::Utf8;
+    for (const Salida& s : salida)
+        if (s.nueva && !CabeEnAnsi(s.texto)) cabe = false;
+    QByteArray bytes = junta(cabe ? Codigo::Ansi : Codigo::Utf8);
+    if (cabe && CodigoDe(bytes.mid(leido.marca.size())) == Codigo::Utf8) bytes = junta(Codigo::Utf8);
+
+    // What cannot be read back as written (a key the reader takes for something else, a
+    // character no encoding holds) is not stored at all.
+    QString releido;
+    if (!Busca(Lineas(bytes).lineas, seccion, clave, releido) || releido != value) {
+        gUltimoError = EINVAL;
+        return false;
+    }
     errno = 0;
-    if (!Guarda(ruta, salida, existe)) {
+    if (!Guarda(ruta, bytes, existe)) {
         gUltimoError = errno ? errno : EIO;
         return false;
     }

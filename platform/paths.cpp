@@ -1,12 +1,18 @@
 #include "platform/paths.h"
 
+#include "platform/sincaso.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace paths {
 
@@ -15,6 +21,13 @@ namespace {
 QString SinBarraFinal(QString carpeta) {
     while (carpeta.endsWith(u'/')) carpeta.chop(1);
     return carpeta;
+}
+
+// A folder (not a link to one) of this user that no one else may enter.
+bool SoloDelUsuario(const QByteArray& carpeta) {
+    struct stat st {};
+    return ::lstat(carpeta.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -28,9 +41,19 @@ QString CarpetaPrograma() {
 }
 
 QString TempPath() {
-    const QString dir = QDir::tempPath();  // $TMPDIR, else /tmp
-    if (dir.isEmpty()) return {};
-    return SinBarraFinal(dir) + u'/';
+    // Files of fixed names go where no other user can plant a link or a file of theirs.
+    const QString runtime = SinBarraFinal(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (runtime.startsWith(u'/') && SoloDelUsuario(QFile::encodeName(runtime))) return runtime + u'/';
+    const QString tmp = SinBarraFinal(QDir::tempPath());  // $TMPDIR, else /tmp
+    if (tmp.isEmpty()) return {};
+    const QString propia = tmp + "/doruna-" + QString::number(::geteuid());
+    const QByteArray nativa = QFile::encodeName(propia);
+    if (::mkdir(nativa.constData(), 0700) != 0 && errno != EEXIST) return {};
+    return SoloDelUsuario(nativa) ? propia + u'/' : QString();
+}
+
+QString RutaSinCaso(const QString& ruta) {
+    return QFile::decodeName(QByteArray::fromStdString(sincaso::Resuelve(QFile::encodeName(ruta).toStdString())));
 }
 
 int TwipsPerPixel() {

@@ -8,8 +8,13 @@ namespace paths {
 // The program folder: $DORUNA_DIR when set, else the folder of the running executable.
 // No final "/".
 QString CarpetaPrograma();
-// The temporary folder with its final "/" ($TMPDIR or /tmp); empty when it cannot be had.
+// The user's own temporary folder, with its final "/": $XDG_RUNTIME_DIR, else
+// "doruna-<uid>" in $TMPDIR or /tmp, made for the user alone. A folder that is a link,
+// someone else's or open to others is never taken; empty when none can be had.
 QString TempPath();
+// The existing path whose names match these without regard to letter case, or the path
+// as given when there is none (see sincaso.h).
+QString RutaSinCaso(const QString& ruta);
 // Twips: 1440 to the inch; pixels through the screen's logical DPI (15 twips a pixel at 96 DPI).
 int TwipsPerPixel();
 int PixelsFromTwips(int twips);

@@ -108,7 +108,9 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const Message& m, QWidget* parent)
     auto box = std::make_unique<QMessageBox>(parent);
     box->setTextFormat(Qt::PlainText);  // paths and user text are never markup
     QString texto = m.text;
+    // A carriage return alone ends a line too, as it did in the old boxes.
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(u'\r', u'\n');
     box->setText(texto);
     box->setWindowTitle(m.title.isEmpty() ? QCoreApplication::applicationName() : m.title);
     switch (m.icon) {

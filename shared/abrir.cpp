@@ -23,7 +23,9 @@ QString LeeRuta(const QString& clave, const QString& sustituto) {
                        prompt::OKOnly, prompt::Critical, Aviso);
         return paths::CarpetaPrograma() + sustituto;
     }
-    if (!ExtraeCarpeta(valor).isEmpty()) return valor;
+    // A value beginning with "/" starts at the root; only one without a folder part is
+    // a file of the program folder.
+    if (valor.startsWith('/') || !ExtraeCarpeta(valor).isEmpty()) return valor;
     return paths::CarpetaPrograma() + "/" + valor;
 }
 
@@ -135,6 +137,15 @@ void AbrirLog(bool exclusivo) {
     Abrir({LeeIniLog, EscribeIniLog, PideArchivoLog, &EstadoModulo::WRKLog, &EstadoModulo::dbLog, "log",
            "FechaHora", "Please select a valid log file.", "Using Log: ", " in AbrirLog "},
           exclusivo);
+}
+
+dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta) {
+    try {
+        return workspace.OpenDatabase(ruta, false);
+    } catch (const dao::DaoError& error) {
+        if (error.Number != dao::ErrCannotOpenFile) throw;
+    }
+    return workspace.OpenDatabase(ruta, false, true);
 }
 
 QString PideArchivoConfig(const QString& actual) {

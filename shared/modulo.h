@@ -8,6 +8,7 @@
 #include "shared/pais_estado.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -68,6 +69,11 @@ bool EscribeIniLog(const QString& path);
 // Return only with the database open and valid (dbConfig in WRKConfig, dbLog in WRKLog).
 void AbrirConfig(bool exclusivo = false);
 void AbrirLog(bool exclusivo = false);
+// A database the program only reads ("tablas.mdb", the IOTA and the user's language
+// database): shared, read-write when the file can be written, else read-only, so that
+// a copy installed for every user (owned by root, in a folder the user cannot write)
+// serves as well. Failures throw dao::DaoError as OpenDatabase does.
+dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta);
 QString PideArchivoConfig(const QString& actual);
 QString PideArchivoLog(const QString& actual);
 
@@ -82,7 +88,7 @@ void Trace(const QString& texto);
 void TraceCallbook(const QString& texto);
 QString CarpetaTemporal();
 // The line as Trace writes it, without CR LF (for tests and for Pexwin's own trace).
-QString LineaTrace(const QDateTime& momento, const QString& texto);
+QString LineaTrace(const QDateTime& momento, const QString& texto, const QLocale& local = QLocale::system());
 // " 3024" / "-1": a number as messages quote it, one blank before a non-negative one.
 QString NumeroEnTexto(long long n);
 

@@ -7,31 +7,39 @@
 #include <QFile>
 #include <QLocale>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace modulo {
 
 namespace {
 
-// The separator the user's locale puts between the parts of a date or a time.
+// The separator the user's locale puts between the parts of a date or a time. Direction
+// marks around it (Arabic formats carry them) are no separator.
 QString Separador(const QString& formato, const QString& porDefecto) {
     for (QChar c : formato)
-        if (!c.isLetter() && c != '\'' && !c.isSpace()) return QString(c);
+        if (!c.isLetter() && c != '\'' && !c.isSpace() && c.category() != QChar::Other_Format) return QString(c);
     return porDefecto;
 }
 
+// Created for the user alone; a link planted under the file's name is not followed.
 void Escribe(const QString& fichero, const QString& texto) {
     const EstadoModulo& e = Estado();
     if (!e.TraceActivo) return;
-    QFile f(e.CarpetaTrace + fichero);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    f.write(codepage::ToAnsi(LineaTrace(QDateTime::currentDateTime(), texto) + "\r\n"));
+    const int fd = ::open(QFile::encodeName(e.CarpetaTrace + fichero).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const QByteArray linea = codepage::ToAnsi(LineaTrace(QDateTime::currentDateTime(), texto) + "\r\n");
+    const ssize_t escrito = ::write(fd, linea.constData(), size_t(linea.size()));
+    (void)escrito;  // a line that cannot be written is lost, nothing else
+    ::close(fd);
 }
 
 }  // namespace
 
 QString NumeroEnTexto(long long n) { return n < 0 ? QString::number(n) : " " + QString::number(n); }
 
-QString LineaTrace(const QDateTime& momento, const QString& texto) {
-    const QLocale local = QLocale::system();
+QString LineaTrace(const QDateTime& momento, const QString& texto, const QLocale& local) {
     const QString fecha = Separador(local.dateFormat(QLocale::ShortFormat), "/");
     const QString hora = Separador(local.timeFormat(QLocale::ShortFormat), ":");
     const QString patron = "dd" + fecha + "MM" + fecha + "yyyy HH" + hora + "mm" + hora + "ss";

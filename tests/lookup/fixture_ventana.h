@@ -1,10 +1,9 @@
 // A demo program folder built by makedata's own code, a fresh module state, scripted
-// prompts, and the program's ends, the maintenance and the desktop opener recorded.
+// prompts, and the program's ends and the desktop opener recorded.
 // The main window is the real one, on the offscreen platform.
 #pragma once
 
 #include "datafolder.h"
-#include "lookup/compactar.h"
 #include "lookup/modulocb.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
@@ -35,6 +34,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 // Thrown by the shared module's ends of the process (FinPrograma, TerminaYa), which
@@ -48,8 +48,6 @@ protected:
     testsupport::TempDir dir;
     QString prog;                // the program folder
     QStringList fines;           // "SalirPrograma", "FinPrograma", "TerminaYa", in order
-    int compactaciones = 0;
-    std::function<void(int)> alCompactar;  // runs as the maintenance, with its count
     std::unique_ptr<prompt::PromptScript> script;
     std::unique_ptr<shell::ShellRecorder> abiertos;
     std::unique_ptr<WPrincipal> w;
@@ -63,10 +61,6 @@ protected:
             throw FinInmediato{};
         });
         PonGanchoSalir([this] { fines << "SalirPrograma"; });
-        PonGanchoCompactar([this] {
-            ++compactaciones;
-            if (alCompactar) alCompactar(compactaciones);
-        });
         QApplication::setQuitOnLastWindowClosed(false);
         abiertos = std::make_unique<shell::ShellRecorder>();
     }
@@ -76,7 +70,6 @@ protected:
         script.reset();
         abiertos.reset();
         PonGanchoSalir(nullptr);
-        PonGanchoCompactar(nullptr);
         modulo::ReiniciaEstado();
         modulo::PonGanchoFin(nullptr);
         modulocb::ReiniciaEstado();
@@ -126,6 +119,15 @@ protected:
     QVariant Valor(const QString& fichero, const QString& consulta) {
         return testsupport::Value(prog + "/" + fichero, consulta);
     }
+
+    // The window place (PosX, PosY, Ancho, Alto) and state stored in config.mdb.
+    QList<int> LugarGuardado() {
+        QList<int> l;
+        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
+            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
+        return l;
+    }
+    int EstadoGuardado() { return Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(); }
 
     // The messages shown so far, by their text.
     QStringList Mensajes() const { return script->Texts(); }

@@ -18,10 +18,12 @@
 
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 void TraceEn(const QString& carpeta, const QString& programa) {
-    qputenv("TMPDIR", carpeta.toUtf8());
+    qputenv("XDG_RUNTIME_DIR", carpeta.toUtf8());  // the user's own folder, made 0700
     testsupport::WriteFile(programa + "/TRACE.YES", "");
 }
 
@@ -30,7 +32,7 @@ void TraceEn(const QString& carpeta, const QString& programa) {
 class Arranque : public VentanaTest {
 protected:
     void TearDown() override {
-        qunsetenv("TMPDIR");
+        qunsetenv("XDG_RUNTIME_DIR");
         VentanaTest::TearDown();
     }
 };
@@ -195,8 +197,11 @@ TEST_F(Arranque, TheSettingsRecordFillsTheCallbookModuleAndTheProxy) {
             "UPDATE Bralto SET DriveCD = '/media/cdrom', Origen = 'IN', CB = 'qrz', UsarProxy = ?, "
             "Proxy = 'proxy.example.net', Puerto = 3128, Usuario = ?, Password = ?",
             {c.usarProxy, c.usuario, c.password});
+        // A password in the table moves out to its own place, which is told.
+        script->Fallback([](const prompt::Recorded&) { return QString("OK"); });
         ASSERT_TRUE(Arranca());
         const modulocb::EstadoCB& cb = modulocb::Estado();
+        EXPECT_EQ(Valor("config.mdb", "SELECT Password FROM Bralto").toString(), "");
         EXPECT_EQ(cb.DriveCD, "/media/cdrom");
         EXPECT_EQ(cb.Origen, "IN");
         EXPECT_EQ(cb.CB, "qrz");
@@ -244,6 +249,41 @@ TEST_F(Arranque, WithoutTablasInTheProgramFolderTheFallbackFolderGivesTheData) {
     EXPECT_EQ(modulo::Estado().dbConfig.Name(), prog + "/config.mdb");
     EXPECT_EQ(modulo::Estado().FicheroAyuda, prog + "/doruna_e.chm");
     EXPECT_EQ(w->LIndicativo->text(), "Callsign:");
+}
+
+TEST_F(Arranque, DatabasesItOnlyReadsServeFromAFolderTheUserCannotWrite) {
+    // As installed for all users: owned by root, in a folder of root's.
+    const QString otra = dir.file("alternativa");
+    ASSERT_TRUE(QDir().mkpath(otra + "/awards"));
+    ASSERT_TRUE(QFile::rename(prog + "/tablas.mdb", otra + "/tablas.mdb"));
+    ASSERT_TRUE(QFile::rename(prog + "/awards/iota.mdb", otra + "/awards/iota.mdb"));
+    Sql("config.mdb", "UPDATE Configuracion SET Idioma = 4");
+    const QStringList soloLectura = {otra + "/tablas.mdb", otra + "/awards/iota.mdb", prog + "/idioma.mdb"};
+    QList<QByteArray> antes;
+    for (const QString& f : soloLectura) {
+        antes << testsupport::ReadFile(f);
+        ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);  // read-only for root too
+    }
+    for (const QString& d : {otra + "/awards", otra}) ::chmod(QFile::encodeName(d).constData(), 0555);
+    const std::shared_ptr<void> reabre(nullptr, [&](void*) {  // so the test folder can go
+        for (const QString& d : {otra, otra + "/awards"}) ::chmod(QFile::encodeName(d).constData(), 0755);
+    });
+    auto contenido = [&] {
+        return QDir(otra).entryList(QDir::Files | QDir::Hidden) + QDir(otra + "/awards").entryList(QDir::Files | QDir::Hidden);
+    };
+    const QStringList ficheros = contenido();
+
+    const bool arrancado = Arranca();
+    ASSERT_TRUE(arrancado) << Mensajes().join("\n").toStdString();
+    EXPECT_EQ(modulo::Estado().dbTablas.Name(), otra + "/tablas.mdb");
+    EXPECT_TRUE(w->HayIOTA);
+    EXPECT_TRUE(modulo::Estado().dbIdioma.IsOpen());
+    EXPECT_EQ(w->LIndicativo->text(), "Indicatif :");
+    EXPECT_EQ(w->LEstado->text(), "State:");  // from tablas.mdb
+    w.reset();
+    modulo::ReiniciaEstado();
+    EXPECT_EQ(contenido(), ficheros);
+    for (int i = 0; i < soloLectura.size(); ++i) EXPECT_EQ(testsupport::ReadFile(soloLectura[i]), antes[i]);
 }
 
 TEST_F(Arranque, WithoutTheIotaDatabaseThereIsNoThirdWorkspace) {

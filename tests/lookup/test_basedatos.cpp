@@ -1,6 +1,14 @@
 // The start-up's database steps when they fail: a file held by another process, an
-// engine that cannot start, and the retry after the maintenance.
+// engine that cannot start, and the retry after the real maintenance.
 #include "tests/lookup/fixture_ventana.h"
+
+#include "maintenance/mantenimiento.h"
+#include "maintenance/wprogreso.h"
+
+#include <QDir>
+#include <QProgressBar>
+#include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,21 +27,34 @@ void Repara(const QString& ruta) {
 
 }  // namespace
 
+// Tracing on into the test's own folder, where the maintenance's runs are counted.
 class PasosBaseDatos : public VentanaTest {
 protected:
+    QByteArray tmpAntes;
+    void SetUp() override {
+        VentanaTest::SetUp();
+        tmpAntes = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());  // the user's own folder, made 0700
+        testsupport::WriteFile(prog + "/TRACE.YES", "");
+        mantenimiento::ReiniciaEstado();
+    }
+    void TearDown() override {
+        mantenimiento::ReiniciaEstado();
+        VentanaTest::TearDown();
+        if (tmpAntes.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", tmpAntes);
+    }
+    QString Traza() const { return QString::fromLatin1(testsupport::ReadFile(dir.file("Trace_Doruna.trz"))); }
+    int Compactaciones() const { return Traza().count("Entering CompactarLaBD"); }
     // A place and state of the last run, none of them the window's defaults.
     const QList<int> kLugar{600, 300, 7200, 9000, 2};
     void GuardaLugar() {
         Sql("config.mdb", "UPDATE Bralto SET PosX = 600, PosY = 300, Ancho = 7200, Alto = 9000");
         Sql("config.mdb", "UPDATE Configuracion2 SET EstBralto = 2");
     }
-    QList<int> LugarGuardado() {
-        QList<int> l;
-        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
-            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
-        l << Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt();
-        return l;
-    }
+    QList<int> LugarYEstado() { return LugarGuardado() << EstadoGuardado(); }
 };
 
 TEST_F(PasosBaseDatos, AConfigurationHeldByAnotherProcessIsToldAndOpensOnceFree) {
@@ -65,10 +86,10 @@ TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStoresNoWindowPlace) {
     EXPECT_EQ(Mensaje(0).buttons, prompt::OKOnly);
     EXPECT_EQ(Mensaje(0).title, Aviso);
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
-    EXPECT_EQ(compactaciones, 0);
+    EXPECT_EQ(Compactaciones(), 0);
     // The configuration was open, but the window never showed: the place of the last
     // run stays.
-    EXPECT_EQ(LugarGuardado(), kLugar);
+    EXPECT_EQ(LugarYEstado(), kLugar);
 }
 
 TEST_F(PasosBaseDatos, AnEngineThatCannotStartEndsAtOnceWithoutAWord) {
@@ -77,35 +98,115 @@ TEST_F(PasosBaseDatos, AnEngineThatCannotStartEndsAtOnceWithoutAWord) {
     dao::DBEngine::InjectStartFailureForTest(false);
     EXPECT_TRUE(script->Prompts().empty());
     EXPECT_EQ(fines, QStringList({"TerminaYa"}));
-    EXPECT_EQ(compactaciones, 0);
+    EXPECT_EQ(Compactaciones(), 0);
 }
 
-TEST_F(PasosBaseDatos, YesRunsTheMaintenanceAndTheFailedStepAgainUntilItOpens) {
+TEST_F(PasosBaseDatos, AFailedMaintenanceIsToldAndTheQuestionComesAgainUntilTheStepOpens) {
+    // The maintenance needs the tables that failed to open: it fails too, and is told.
     const QString tablas = prog + "/tablas.mdb";
     Estropea(tablas);
-    alCompactar = [&](int vez) {
-        // The maintenance leaves the log and the address book open; the start-up closes them.
-        modulo::Estado().WRKLog = dao::DBEngine::Instance().CreateWorkspace("WRKLog", "admin", "", 2);
-        modulo::Estado().dbLog = modulo::Estado().WRKLog.OpenDatabase(prog + "/log.mdb");
-        modulo::Estado().dbDirecc = modulo::Estado().WRKLog.OpenDatabase(prog + "/direcc.mdb");
-        if (vez == 2) Repara(tablas);
-    };
-    script->Answer(prompt::Yes).Answer(prompt::Yes);
+    int preguntas = 0;
+    script->Fallback([&](const prompt::Recorded& p) -> std::optional<QString> {
+        if (p.message.buttons == prompt::OKOnly) return "OK";
+        if (++preguntas == 2) Repara(tablas);  // the user puts the file back meanwhile
+        return "Yes";
+    });
     ASSERT_TRUE(Arranca());
-    ASSERT_EQ(script->Prompts().size(), 2u);
+    ASSERT_EQ(script->Prompts().size(), 3u);
     const QString pregunta = "Error 3343 Opening TABLAS database Unrecognized database format '" + tablas + "'.\r\n" +
                              " Do you want to retry?";
-    for (int i = 0; i < 2; ++i) {
+    for (int i : {0, 2}) {
         EXPECT_EQ(Mensaje(i).text, pregunta);
         EXPECT_EQ(Mensaje(i).buttons, prompt::YesNo);
         EXPECT_EQ(Mensaje(i).icon, prompt::Critical);
         EXPECT_EQ(Mensaje(i).title, Aviso);
     }
-    EXPECT_EQ(compactaciones, 2);
+    const QString fallo = "Error 3343 in CompactarLaBD. Unrecognized database format '" + tablas + "'.";
+    EXPECT_EQ(Mensaje(1).text, fallo);
+    EXPECT_EQ(Mensaje(1).icon, prompt::Critical);
+    EXPECT_EQ(Mensaje(1).title, Aviso);
+    EXPECT_TRUE(Traza().contains(fallo));
+    EXPECT_EQ(Compactaciones(), 2);
+    EXPECT_TRUE(Traza().contains("Leaving CompactarLaBD"));
     EXPECT_FALSE(modulo::Estado().dbLog.IsOpen());
     EXPECT_FALSE(modulo::Estado().dbDirecc.IsOpen());
     EXPECT_TRUE(modulo::Estado().dbTablas.IsOpen());
     EXPECT_EQ(w->LIndicativo->text(), "Callsign:");  // the start-up went on to its end
+    EXPECT_TRUE(fines.isEmpty());
+}
+
+namespace {
+ino_t Inodo(const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepairedDatabases) {
+    // The shared tables and the awards live in the fallback data folder.
+    const QString datos = dir.file("alternativa");
+    ASSERT_TRUE(QDir().mkpath(datos));
+    ASSERT_TRUE(QDir().rename(prog + "/tablas.mdb", datos + "/tablas.mdb"));
+    ASSERT_TRUE(QDir().rename(prog + "/awards", datos + "/awards"));
+    // A log with a QSO whose entity, zone and continent were lost and statistics gone
+    // wrong, an address-book record with empty fields.
+    Sql("log.mdb", "UPDATE log SET CodDXCC = 0, ZonaCQ = 0, Continente = NULL, IndUsado = 'EA3BRL' WHERE "
+                   "Estacion = 'DL1ABC'");
+    Sql("log.mdb", "DELETE FROM EntidadesDxcc");
+    Sql("log.mdb", "UPDATE locators SET NroQSOs = 9");
+    Sql("direcc.mdb", "UPDATE direcc SET Telefono = NULL, NroQSOs = NULL WHERE Indicativo = 'DL1ABC'");
+    const QStringList ficheros = {prog + "/config.mdb", prog + "/log.mdb", prog + "/direcc.mdb",
+                                  prog + "/work.mdb",   prog + "/vhf.mdb", datos + "/tablas.mdb"};
+    std::vector<ino_t> antes;
+    for (const QString& f : ficheros) antes.push_back(Inodo(f));
+
+    // The IOTA database cannot be opened; the user restores it and answers Yes.
+    const QString iota = datos + "/awards/iota.mdb";
+    Estropea(iota);
+    script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        Repara(iota);
+        return "Yes";
+    });
+    QStringList textos;
+    bool barra = false;
+    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+        EXPECT_TRUE(v.isVisible());
+        if (textos.isEmpty() || textos.last() != v.Label1->text()) textos << v.Label1->text();
+        barra = barra || v.ProgressBar1->isVisible();
+    };
+
+    ASSERT_TRUE(Arranca());
+    ASSERT_EQ(script->Prompts().size(), 1u);
+    EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening IOTA database " + iota));
+    EXPECT_EQ(Compactaciones(), 1);
+    EXPECT_TRUE(Traza().contains("Leaving CompactarLaBD"));
+    // Language texts come before the language is known.
+    EXPECT_FALSE(textos.isEmpty());
+    for (const QString& t : textos) EXPECT_EQ(t, "Lang #0!");
+    EXPECT_TRUE(barra);
+
+    // Every database replaced by its compacted copy, the tables in their own folder.
+    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_NE(Inodo(ficheros[i]), antes[i]) << ficheros[i].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(prog + "/tablas.mdb"));
+    EXPECT_EQ(QDir(prog).entryList({"W*"}, QDir::Files | QDir::CaseSensitive), QStringList());
+    EXPECT_EQ(QDir(datos).entryList({"W*"}, QDir::Files | QDir::CaseSensitive), QStringList());
+
+    // The QSO repaired, the statistics counted again, the address book filled.
+    EXPECT_EQ(Valor("log.mdb", "SELECT CodDXCC FROM log WHERE Estacion = 'DL1ABC'").toInt(), 230);
+    EXPECT_EQ(Valor("log.mdb", "SELECT ZonaCQ FROM log WHERE Estacion = 'DL1ABC'").toInt(), 14);
+    EXPECT_EQ(Valor("log.mdb", "SELECT Continente FROM log WHERE Estacion = 'DL1ABC'").toString(), "EU");
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM EntidadesDxcc").toInt(), 13);
+    EXPECT_EQ(Valor("log.mdb", "SELECT SUM(NroQSOs) FROM locators").toInt(), 13);
+    EXPECT_EQ(Valor("direcc.mdb", "SELECT Telefono FROM direcc WHERE Indicativo = 'DL1ABC'").toString(), "");
+    EXPECT_EQ(Valor("direcc.mdb", "SELECT NroQSOs FROM direcc WHERE Indicativo = 'DL1ABC'").toInt(), 0);
+
+    // Bralto came up on them.
+    EXPECT_FALSE(modulo::Estado().dbLog.IsOpen());
+    EXPECT_FALSE(modulo::Estado().dbDirecc.IsOpen());
+    EXPECT_TRUE(modulo::Estado().dbConfig.IsOpen());
+    EXPECT_EQ(modulo::Estado().dbTablas.Name(), datos + "/tablas.mdb");
+    EXPECT_TRUE(w->HayIOTA);
+    EXPECT_EQ(w->LIndicativo->text(), "Callsign:");
     EXPECT_TRUE(fines.isEmpty());
 }
 
@@ -117,7 +218,7 @@ TEST_F(PasosBaseDatos, NoEndsTheProgramWithoutTheMaintenance) {
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening IOTA database " + iota + " Unrecognized"))
         << Mensaje(0).text.toStdString();
-    EXPECT_EQ(compactaciones, 0);
+    EXPECT_EQ(Compactaciones(), 0);
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
     EXPECT_FALSE(w->HayIOTA);
 }
@@ -130,5 +231,5 @@ TEST_F(PasosBaseDatos, NoTablasAnywhereAnsweredNoStoresNoWindowPlace) {
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3024 Opening TABLAS database ")) << Mensaje(0).text.toStdString();
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
-    EXPECT_EQ(LugarGuardado(), kLugar);
+    EXPECT_EQ(LugarYEstado(), kLugar);
 }

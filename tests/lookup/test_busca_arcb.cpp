@@ -42,6 +42,7 @@ protected:
     void SetUp() override {
         BuscaTest::SetUp();
         EscribeArcb(cd, {Completa("EA4XYZ"), Completa("EA6XX", "0", "0"), Completa("EA7CER", "abc", "0"),
+                         Completa("EA5LAT", "40.5", "0"), Completa("EA5LON", "0", "3.2"),
                          {"K1MGR", {{1, "K1MGR"}, {3, "HAS MANAGERS"}}},
                          {"K2SIN", {{1, "K2SIN"}, {3, "NONE"}, {18, "0"}}},
                          {"K3OTR", {{1, "K3OTR"}, {3, "POINTS ELSEWHERE"}, {18, "1"}}},
@@ -106,6 +107,11 @@ TEST_F(BuscaArcb, TheLocatorComesFromTheRecordOnlyWhenBothCoordinatesAreZero) {
     Busca("EA7CER");
     EXPECT_EQ(Caja("TBLatitud"), "abc");
     EXPECT_EQ(Caja("TBLocator"), "IN80XX") << "a coordinate that is no number counts as 0";
+    // One coordinate at 0 is still a place.
+    Busca("EA5LAT");
+    EXPECT_EQ(Caja("TBLocator"), "JN00AM");  // 40.5 N on the prime meridian
+    Busca("EA5LON");
+    EXPECT_EQ(Caja("TBLocator"), "IJ80JA");  // 3.2 W on the equator
 }
 
 TEST_F(BuscaArcb, TheQslManagersFillTheGridAndTheTwoHiddenBoxes) {

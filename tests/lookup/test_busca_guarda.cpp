@@ -74,12 +74,12 @@ TEST_F(Guarda, TheBusyLabelShowsOnceForEachLookupThatPassesTheGuard) {
     EXPECT_EQ(muestras.veces, 1);
 }
 
-TEST_F(Guarda, AnyOtherKindOrTheOnlineServiceLooksNothingUpHereAndStillEnds) {
+TEST_F(Guarda, AnyOtherKindLooksNothingUpAndStillEnds) {
     CuentaMuestras muestras(w->LBuscando);
     const struct {
         const char* cb;
         const char* origen;
-    } casos[] = {{"xyz", "CD"}, {"", "CD"}, {"ARCB", "CD"}, {"Buck", "CD"}, {"qrz", "IN"}, {"qrz", "cd"}};
+    } casos[] = {{"xyz", "CD"}, {"", "CD"}, {"ARCB", "CD"}, {"Buck", "CD"}};
     int n = 0;
     for (const auto& c : casos) {
         modulocb::Estado().CB = c.cb;

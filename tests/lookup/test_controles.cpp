@@ -347,6 +347,28 @@ TEST_F(Controles, TheMapButtonBuildsItsAddressFromTheTemplateAndTheLocator) {
     }
 }
 
+TEST_F(Controles, AFailureInsideAnEventHandlerIsShownAndTracedAndTheWindowGoesOn) {
+    Abierta();
+    modulo::Estado().TraceActivo = true;
+    modulo::Estado().CarpetaTrace = dir.path() + "/";
+    w->TBLocator->setText("JN11CJ");
+    modulo::Estado().dbTablas.Close();  // the map's address template can no longer be read
+    script->Answer(prompt::OK);
+    w->BGMaps->click();
+    EXPECT_TRUE(abiertos->Opened.isEmpty());
+    ASSERT_EQ(Mensajes().size(), 1);
+    const prompt::Message& m = Mensaje(0);
+    EXPECT_TRUE(m.text.startsWith("Error 3420 ")) << m.text.toStdString();
+    EXPECT_EQ(m.icon, prompt::Critical);
+    EXPECT_EQ(m.buttons, prompt::OKOnly);
+    EXPECT_EQ(m.title, "Warning !");
+    EXPECT_TRUE(TrazaCallbook().contains(m.text)) << TrazaCallbook().toStdString();
+    // The window still answers.
+    w->TBURL->setText("www.example.net");
+    w->BURL->click();
+    EXPECT_EQ(abiertos->Opened, QStringList({"http://www.example.net"}));
+}
+
 TEST_F(Controles, TheHelpOpensTheLanguagesHelpFileWhenThereIsOne) {
     Abierta();
     w->Ayuda->trigger();

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +112,20 @@ TEST_F(EnlaceDDETest, EnterStartsTheLookupAfterItIsAnsweredAndTheResultsAreReadO
     EXPECT_EQ(s.Lineas(), (QStringList{"NACK", "SI", "Idriss", "IZ8VFR"}));
 }
 
+TEST_F(EnlaceDDETest, AfterClearTheSameCallsignPokedAgainIsLookedUpAgain) {
+    BraltoEnMarcha();
+    const QStringList busca{"poke", "TBIndicativo", "EA4BQX", "execute", "(ENTER)", "wait", "TBFinBusqueda", "SI",
+                            "request", "TBNombre"};
+    EXPECT_EQ(Dde(busca).Lineas(), (QStringList{"ACK", "ACK", "SI", "José María"}));
+    const Salida s = Dde({"execute", "(CLEAR)", "request", "TBIndicativo", "request", "TBNombre", "request",
+                          "TBFinBusqueda"});
+    EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "", "", "SI"}));
+    // Not refused as the callsign just looked up: its results were emptied.
+    const Salida otra = Dde(busca);
+    EXPECT_EQ(otra.codigo, 0) << otra.error.toStdString();
+    EXPECT_EQ(otra.Lineas(), (QStringList{"ACK", "ACK", "SI", "José María"}));
+}
+
 TEST_F(EnlaceDDETest, BuscarAnswersAfterItsLookupAndTheAddressCrossesWithItsLineEnds) {
     UsaQrzCd();
     BraltoEnMarcha();
@@ -141,6 +157,7 @@ TEST_F(EnlaceDDETest, OnlyTheCallsignBoxTakesPokesAndOnlyTheWindowsTextsAreItems
         {{"request", "SSTab1"}, "NACK"},
         {{"request", "qt_tabwidget_stackedwidget"}, "NACK"},
         {{"request", "tbnombre"}, "NACK"},
+        {{"request", "LTexto"}, "NACK"},                 // the exit notice's, not the window's
         {{"request", ""}, "NACK"},
         {{"execute", "(TEST)"}, "ACK"},
         {{"execute", ""}, "NACK"},
@@ -294,11 +311,27 @@ protected:
 
 TEST_F(EnlaceEnProceso, NoCommandIsReadWhileALookupShowsItsMessage) {
     modulocb::Estado().DriveCD = dir.path() + "/nada";  // the lookup tells a library error
-    std::unique_ptr<QProcess> cliente;
+    // The logging program, with its conversation open before the lookup, pokes while the
+    // message is on screen.
+    std::atomic<bool> mensaje = false, enviado = false, hecho = false;
+    QStringList respuestas;
+    std::thread logging([&] {
+        dde::Cliente c;
+        const auto inicio = c.Conecta("Bralto", "TBralto", 5000);
+        respuestas << (inicio.resultado == dde::Cliente::Resultado::Aceptado ? "open" : inicio.texto);
+        while (!mensaje) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        enviado = true;
+        respuestas << c.Poke("TBIndicativo", "EA4BQX", 5000).texto << c.Request("TBFinBusqueda", 5000).texto;
+        hecho = true;
+    });
+    ASSERT_TRUE(EsperaHasta([&] { return !respuestas.isEmpty(); }, 5000));
     QString duranteElMensaje;
     script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
-        cliente = Cliente({"poke", "TBIndicativo", "EA4BQX", "request", "TBFinBusqueda"}, 5);
-        BucleAnidado(500);
+        mensaje = true;
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!enviado && reloj.elapsed() < 5000) BucleAnidado(5);
+        BucleAnidado(300);
         duranteElMensaje = w->TBIndicativo->text();
         return "1";
     });
@@ -306,16 +339,20 @@ TEST_F(EnlaceEnProceso, NoCommandIsReadWhileALookupShowsItsMessage) {
     w->CBAceptar->click();
     ASSERT_EQ(Mensajes().size(), 1);
     EXPECT_EQ(duranteElMensaje, "TT8XB");
-    ASSERT_TRUE(EsperaHasta([&] { return cliente->state() == QProcess::NotRunning; }, 10000));
-    const Salida s = Fin(*cliente);
-    EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "SI"})) << s.error.toStdString();
+    const bool termino = EsperaHasta([&] { return bool(hecho); }, 10000);
+    mensaje = true;
+    logging.join();
+    ASSERT_TRUE(termino);
+    EXPECT_EQ(respuestas, (QStringList{"open", "", "SI"}));
     EXPECT_EQ(w->TBIndicativo->text(), "EA4BQX");
 }
 
 TEST_F(EnlaceEnProceso, TheDeferredLookupNeverStartsInsideAnotherLookup) {
     modulocb::Estado().DriveCD = dir.path() + "/nada";
+    QString finDuranteElMensaje;
     script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
         BucleAnidado(600);  // the 300 ms of the deferred lookup pass inside the message
+        finDuranteElMensaje = w->TBFinBusqueda->text();
         return "1";
     });
     w->TBIndicativo->setText("TT8XB");
@@ -324,6 +361,7 @@ TEST_F(EnlaceEnProceso, TheDeferredLookupNeverStartsInsideAnotherLookup) {
     EXPECT_EQ(Cancel, 0);
     w->CBAceptar->click();
     EXPECT_EQ(Mensajes().size(), 1);
+    EXPECT_EQ(finDuranteElMensaje, "") << "the logging program would read a lookup under way as ended";
     // Afterwards it finds the callsign looked up and only sets the end marker.
     ASSERT_TRUE(EsperaHasta([&] { return !w->Timer1->isActive(); }, 3000));
     EXPECT_EQ(Mensajes().size(), 1);

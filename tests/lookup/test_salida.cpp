@@ -5,13 +5,6 @@
 class Salida : public VentanaTest {
 protected:
     bool SacarAviso() { return Valor("config.mdb", "SELECT SacarAvCallb FROM Configuracion").toBool(); }
-    int EstadoGuardado() { return Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(); }
-    QList<int> LugarGuardado() {
-        QList<int> l;
-        for (const char* campo : {"PosX", "PosY", "Ancho", "Alto"})
-            l << int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Bralto").arg(campo)).toDouble()));
-        return l;
-    }
 };
 
 TEST_F(Salida, WithoutTheNoticeClosingEndsTheProgramAndStoresThePlace) {
@@ -131,10 +124,10 @@ TEST_F(Salida, TheNoticeBeepsWhenShownAndItsButtonsBeepByTheSetting) {
 }
 
 TEST_F(Salida, AMissingConfigurationRecordEndsWithoutTheNotice) {
-    qputenv("TMPDIR", dir.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     testsupport::WriteFile(prog + "/TRACE.YES", "");
     Abierta();
-    qunsetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
     Sql("config.mdb", "DELETE FROM Configuracion");
     script->Answer(prompt::OK);
     w->close();
@@ -149,11 +142,11 @@ TEST_F(Salida, AMissingConfigurationRecordEndsWithoutTheNotice) {
 }
 
 TEST_F(Salida, WithoutABraltoRecordTheEndStillStoresTheState) {
-    qputenv("TMPDIR", dir.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     testsupport::WriteFile(prog + "/TRACE.YES", "");
     Sql("config.mdb", "UPDATE Configuracion SET SacarAvCallb = 0");
     Abierta();
-    qunsetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
     Sql("config.mdb", "DELETE FROM Bralto");
     Sql("config.mdb", "UPDATE Configuracion2 SET EstBralto = 1");
     script->Answer(prompt::OK);

@@ -58,6 +58,7 @@ protected:
     void BuscaEn(const Libro& l) {
         modulocb::Estado().CB = QString::fromLatin1(l.cb);
         modulocb::Estado().DriveCD = prog + "/callbooks/" + QString::fromLatin1(l.carpeta);
+        w->UltimoIndicativo.clear();  // the same callsign as in the last callbook, looked up anew
         Busca(QString::fromLatin1(l.indicativo));
         ASSERT_FALSE(Caja("TBApellido").isEmpty()) << l.indicativo << " not found in " << l.cb;
     }

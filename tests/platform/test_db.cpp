@@ -2,7 +2,11 @@
 #include "platform/db.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -93,6 +97,36 @@ TEST(DbRecordset, NullDatesAndBooleansReadAsTheirTypes) {
     EXPECT_EQ(DateToStored(ZeroDate()), "1899-12-30 00:00:00");
 }
 
+TEST(DbRecordset, DayCountsAndBooleanTextsReadAsTheOldEngineStoredThem) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    // Days since 1899-12-30; before it, the whole days count back and the fraction is
+    // still the time of that day.
+    struct Fecha { QVariant dias; QDateTime leida; } fechas[] = {
+        {45292, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)},
+        {45292.75, QDateTime(QDate(2024, 1, 1), QTime(18, 0), Qt::UTC)},
+        {2, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC)},
+        {0.5, QDateTime(QDate(1899, 12, 30), QTime(12, 0), Qt::UTC)},
+        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0), Qt::UTC)},
+    };
+    for (const Fecha& f : fechas) {
+        db.Execute("UPDATE log SET FechaHora = ? WHERE Id = 1", {f.dias});
+        const QVariant v = db.OpenRecordset("SELECT FechaHora FROM log WHERE Id = 1").Fields(0).Value();
+        EXPECT_EQ(v.toDateTime(), f.leida) << f.dias.toString().toStdString();
+    }
+    struct Logico { QVariant guardado; bool leido; } logicos[] = {
+        {"False", false}, {"FALSE", false}, {"false", false}, {"0", false}, {0, false},
+        {"True", true}, {-1, true}, {"-1", true},
+    };
+    for (const Logico& l : logicos) {
+        db.Execute("UPDATE log SET QSL = ? WHERE Id = 1", {l.guardado});
+        const QVariant v = db.OpenRecordset("SELECT QSL FROM log WHERE Id = 1").Fields(0).Value();
+        EXPECT_EQ(v.typeId(), QMetaType::Bool) << l.guardado.toString().toStdString();
+        EXPECT_EQ(v.toBool(), l.leido) << l.guardado.toString().toStdString();
+    }
+}
+
 TEST(DbRecordset, DeclaredTypesGiveTheOldTypeNumbers) {
     TempDir dir;
     Workspace ws = NewWorkspace();
@@ -178,6 +212,12 @@ TEST(DbRecordset, FindFirstMovesToTheFirstMatchOrTellsNoMatch) {
     rs.FindFirst("Estacion = 'NONE'");
     EXPECT_TRUE(rs.NoMatch());
     EXPECT_EQ(rs.Fields("Estacion").Value().toString(), "EA2ABC");  // stays put
+
+    // On a query with parameters of its own, each keeps its values.
+    Recordset desde = db.OpenRecordset("SELECT Estacion, Banda FROM log WHERE Banda > ? ORDER BY Id", {10});
+    desde.FindFirst("Banda = ?", {30});
+    EXPECT_FALSE(desde.NoMatch());
+    EXPECT_EQ(desde.Fields("Estacion").Value().toString(), "EA3ABC");
 }
 
 TEST(DbExecute, UpdateAndDeleteReportTheRowsChanged) {
@@ -189,7 +229,60 @@ TEST(DbExecute, UpdateAndDeleteReportTheRowsChanged) {
     EXPECT_EQ(db.Execute("DELETE FROM log"), 3);
     EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM nosuch"); }), ErrTableNotInQuery);
     EXPECT_EQ(ErrorOf([&] { db.Execute("UPDATE log SET nosuch = 1"); }), ErrFieldNotInQuery);
+}
+
+TEST(DbExecute, AStatementGivenMoreOrFewerParametersThanItHoldsIsNotRun) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
     EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM log WHERE Id = ?"); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM log WHERE Id = ? OR Banda = ?", {1}); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM log WHERE Id = ?", {1, 2}); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("DELETE FROM log", {1}); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.OpenRecordset("SELECT * FROM log WHERE Id = ?"); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { db.OpenRecordset("SELECT * FROM log WHERE Id = ?", {1, 2}); }), ErrFieldNotInQuery);
+    Recordset rs = db.OpenRecordset("SELECT Estacion, Banda FROM log WHERE Banda > ? ORDER BY Id", {0});
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("Banda = ?"); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("Banda = ?", {20, 30}); }), ErrFieldNotInQuery);
+    EXPECT_EQ(ErrorOf([&] { rs.FindFirst("Banda = 20", {20}); }), ErrFieldNotInQuery);
+    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM log").Fields(0).Value().toInt(), 3);  // nothing was deleted
+}
+
+TEST(DbTransaction, ClosingTheDatabaseOrItsWorkspaceInATransactionRollsItBack) {
+    TempDir dir;
+    const QString path = MakeDb(dir);
+    auto estaciones = [&path] {
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        QStringList calls;
+        for (Recordset rs = db.OpenRecordset("SELECT Estacion FROM log ORDER BY Id"); !rs.Eof(); rs.MoveNext())
+            calls << rs.Fields(0).Value().toString();
+        ws.Close();
+        return calls;
+    };
+    const QStringList antes = estaciones();
+    for (bool cierraElEspacio : {false, true}) {
+        SCOPED_TRACE(cierraElEspacio ? "workspace" : "database");
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        db.BeginTrans();
+        db.Execute("UPDATE log SET Estacion = 'K1XYZ' WHERE Id = 1");
+        db.BeginTrans();  // nested: all of it goes
+        db.Execute("DELETE FROM log WHERE Id = 2");
+        if (cierraElEspacio) ws.Close();
+        else db.Close();
+        EXPECT_EQ(estaciones(), antes);
+    }
+    // Committed work stays; a commit or rollback with no transaction begun is an error.
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(path);
+    db.BeginTrans();
+    db.Execute("DELETE FROM log WHERE Id = 3");
+    db.CommitTrans();
+    EXPECT_EQ(ErrorOf([&] { db.CommitTrans(); }), ErrNoTransaction);
+    EXPECT_EQ(ErrorOf([&] { db.Rollback(); }), ErrNoTransaction);
+    db.Close();
+    EXPECT_EQ(estaciones(), antes.mid(0, 2));
 }
 
 TEST(DbValidity, TableDefsFindTablesAndFieldsWithoutRegardToCase) {
@@ -236,6 +329,44 @@ TEST(DbOpen, ErrorNumbersComeFromRealConditions) {
     const QString empty = dir.file("empty.mdb");
     testsupport::WriteFile(empty, "");
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(empty); }), ErrUnrecognizedFormat);
+
+    // A folder is no file to open, shared or for the exclusive test.
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.path()); }), ErrCannotOpenFile);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.path(), true); }), ErrCannotOpenFile);
+}
+
+TEST(DbExecute, ADuplicateKeyGives3022AndChangesNothing) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    db.Execute("CREATE UNIQUE INDEX PorEstacion ON log (Estacion)");
+    EXPECT_EQ(ErrorOf([&] { db.Execute("INSERT INTO log (Id, Estacion) VALUES (1, 'K1NEW')"); }), ErrDuplicateValue);
+    EXPECT_EQ(ErrorOf([&] { db.Execute("UPDATE log SET Estacion = 'EA1ABC' WHERE Id = 2"); }), ErrDuplicateValue);
+    Recordset rs = db.OpenRecordset("SELECT Estacion FROM log");
+    rs.AddNew();
+    rs.Fields("Estacion") = QString("EA3ABC");
+    EXPECT_EQ(ErrorOf([&] { rs.Update(); }), ErrDuplicateValue);
+    rs.Close();
+    Recordset check = db.OpenRecordset("SELECT count(*), max(Estacion) FROM log");
+    EXPECT_EQ(check.Fields(0).Value().toInt(), 3);
+    EXPECT_EQ(check.Fields(1).Value().toString(), "EA3ABC");
+}
+
+TEST(DbExecute, AWriteThatAnotherProcessHoldsTooLongGives3260AfterTheBusyWait) {
+    TempDir dir;
+    const QString path = MakeDb(dir);
+    DBEngine::SetBusyWaitForTest(300);
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(path);
+    DBEngine::SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
+    testsupport::Helper holder("dbholder", {path, "writing"});
+    ASSERT_EQ(holder.WaitReady(), "ready");
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_EQ(ErrorOf([&] { db.Execute("UPDATE log SET Nota = 'x'"); }), ErrRecordLocked);
+    EXPECT_GE(reloj.elapsed(), 250) << "it waited for the lock before giving up";
+    holder.Stop();
+    EXPECT_EQ(db.Execute("UPDATE log SET Nota = 'x'"), 3);  // free again
 }
 
 TEST(DbOpen, TheEngineThatCannotStartGives3028) {
@@ -305,4 +436,109 @@ TEST(DbCompact, WritesACompactedCopyOfAClosedDatabase) {
     Database open = ws.OpenDatabase(path);
     EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, dir.file("y.mdb")); }), ErrAlreadyOpen);
     EXPECT_FALSE(QFile::exists(dir.file("y.mdb")));
+}
+
+// ---- Opening leaves the file as it was; read-only opens ------------------------------
+
+namespace {
+
+// A database made with SQLite alone, in its default (rollback journal) mode, as another
+// program or the shipped data leave it.
+QString PlainDb(const TempDir& dir, const QString& name, const char* sql) {
+    const QString path = dir.file(name);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    return path;
+}
+
+QStringList Files(const TempDir& dir) { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+// Bytes 18 and 19 of the header: 1 for a rollback journal, 2 for WAL.
+int JournalVersion(const QString& path) { return testsupport::ReadFile(path).mid(18, 1).at(0); }
+
+}  // namespace
+
+TEST(DbUntouched, AForeignDatabaseOpenedReadAndRejectedKeepsEveryByte) {
+    TempDir dir;
+    const QString path = PlainDb(dir, "foreign.mdb", "CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x');");
+    const QByteArray before = testsupport::ReadFile(path);
+    const QStringList files = Files(dir);
+    {
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        EXPECT_EQ(db.OpenRecordset("SELECT t FROM notes").Fields(0).Value().toString(), "x");
+        EXPECT_EQ(ErrorOf([&] { db.TableDefFieldName("configuracion", "Idioma"); }), ErrItemNotFound);
+        ws.Close();
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_EQ(Files(dir), files);
+    // A compacted copy is made from it without touching it either.
+    DBEngine::Instance().CompactDatabase(path, dir.file("Wforeign.mdb"));
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+}
+
+TEST(DbUntouched, TheFirstWriteTurnsTheFileToWal) {
+    // Writes keep the speed of WAL; only reading leaves the journal mode alone.
+    TempDir dir;
+    const QString path = PlainDb(dir, "ours.mdb", "CREATE TABLE log (n INTEGER); INSERT INTO log VALUES (1), (2);");
+    ASSERT_EQ(JournalVersion(path), 1);
+    enum Way { Alone, InATransaction, WhileReading };
+    for (const Way way : {Alone, InATransaction, WhileReading}) {
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        if (way == InATransaction) db.BeginTrans();
+        if (way == WhileReading) {
+            // The mode cannot change under a running read: the next write does it.
+            Recordset rs = db.OpenRecordset("SELECT n FROM log");
+            db.Execute("INSERT INTO log VALUES (3)");
+        }
+        db.Execute("INSERT INTO log VALUES (4)");
+        if (way == InATransaction) db.CommitTrans();
+        ws.Close();
+        EXPECT_EQ(JournalVersion(path), 2) << way;
+        PlainDb(dir, "ours.mdb", "PRAGMA journal_mode=DELETE;");
+    }
+}
+
+TEST(DbReadOnly, AFileThatCannotBeWrittenOpensReadOnlyAndNothingAppearsBesideIt) {
+    TempDir dir;
+    const QString path = PlainDb(dir, "tablas.mdb", "CREATE TABLE Ingles (Nombre TEXT, Texto TEXT);"
+                                                    "INSERT INTO Ingles VALUES ('Pais:', 'Country:');");
+    // No write bit: read-only for root too. A user other than root cannot write the folder either.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    const QByteArray before = testsupport::ReadFile(path);
+    const QStringList files = Files(dir);
+    Workspace ws = NewWorkspace();
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path); }), ErrCannotOpenFile);
+    for (const bool exclusive : {false, true}) {
+        Database db = ws.OpenDatabase(path, exclusive, true);
+        Recordset rs = db.OpenRecordset("SELECT Texto FROM Ingles WHERE Nombre = ?", {"Pais:"});
+        EXPECT_EQ(rs.Fields(0).Value().toString(), "Country:");
+        rs.Close();
+        EXPECT_EQ(ErrorOf([&] { db.Execute("UPDATE Ingles SET Texto = 'x'"); }), ErrReadOnly);
+        EXPECT_EQ(ErrorOf([&] { db.BeginTrans(); db.Execute("DELETE FROM Ingles"); }), ErrReadOnly);
+        db.Close();
+    }
+    ws.Close();
+    EXPECT_EQ(Files(dir), files);
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+}
+
+TEST(DbReadOnly, AReadOnlyOpenStillTakesItsShareOfTheLock) {
+    TempDir dir;
+    const QString path = PlainDb(dir, "t.mdb", "CREATE TABLE t (n INTEGER);");
+    Workspace ws = NewWorkspace();
+    Database reader = ws.OpenDatabase(path, false, true);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true); }), ErrAlreadyOpen);
+    reader.Close();
+    Database exclusive = ws.OpenDatabase(path, true, true);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, false, true); }), ErrAlreadyOpen);
+    const QString text = dir.file("letter.mdb");
+    testsupport::WriteFile(text, "Dear sir,\n");
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(text, false, true); }), ErrUnrecognizedFormat);
+    EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.file("none.mdb"), false, true); }), ErrFileNotFound);
 }

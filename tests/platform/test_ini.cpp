@@ -144,6 +144,86 @@ TEST_F(IniFile, AFileThatCannotBeWrittenGivesFalseAndTheSystemError) {
     EXPECT_EQ(ini::LastError(), 0);
 }
 
+TEST_F(IniFile, AFileOfValidUtf8IsReadAsUtf8AndAnyOtherAsWindows1252) {
+    struct Case { QByteArray bytes; QString expected; };
+    const Case cases[] = {
+        {"[S]\r\nK=A\xC3\xB1o\r\n", QString::fromUtf8("Año")},
+        {"\xEF\xBB\xBF[S]\r\nK=A\xC3\xB1o\r\n", QString::fromUtf8("Año")},  // with a byte-order mark
+        {"\xEF\xBB\xBF[S]\r\nK=plain\r\n", "plain"},
+        {"[S]\r\nK=A\xF1o\r\n", QString::fromUtf8("Año")},
+        // One byte that is no UTF-8 makes the whole file Windows-1252.
+        {"[S]\r\nK=A\xC3\xB1o\r\nX=\xF1\r\n", QString::fromUtf8("AÃ±o")},
+        {"[S]\r\nK=/home/\xD0\x94\xD0\xBE\xD0\xBA/c.mdb\r\n", QString::fromUtf8("/home/Док/c.mdb")},
+    };
+    for (const Case& c : cases) {
+        WriteFile(ini, c.bytes);
+        EXPECT_EQ(Read("S", "K"), c.expected) << c.bytes.toStdString();
+    }
+}
+
+TEST_F(IniFile, EveryValueWrittenReadsBackAsItWasAndAnAsciiFileStaysByteForByte) {
+    const QString values[] = {
+        QString::fromUtf8("/home/user/Документы/config.mdb"),
+        QString::fromUtf8("/datos/Año/config.mdb"),
+        QString::fromUtf8("/Ø/€/config.mdb"),
+        QString::fromUtf8("/home/Ã±/x.mdb"),  // in Windows-1252 its bytes would look like UTF-8
+        QString::fromUtf8("/srv/\U0001F4FB.mdb"),      // beyond the BMP
+        "  blanks around  ",
+        "\"quoted\"",
+        "'single'",
+        "",
+    };
+    const QByteArray starts[] = {
+        QByteArray(),                                           // no file yet
+        "[Other]\r\nk=v\r\n[STARTUP]\r\nLastOpenLog=log.mdb\r\n",  // ASCII
+        "[Other]\r\nk=Espa\xF1\xD8l\r\n[STARTUP]\r\n",           // Windows-1252
+        "\xEF\xBB\xBF[Other]\r\nk=Espa\xC3\xB1ol\r\n",            // UTF-8 with a mark
+    };
+    for (const QByteArray& start : starts) {
+        for (const QString& value : values) {
+            SCOPED_TRACE(start.toStdString() + " <- " + value.toStdString());
+            QFile::remove(ini);
+            if (!start.isNull()) WriteFile(ini, start);
+            const QString other = Read("Other", "k");
+            ASSERT_TRUE(ini::WritePrivateProfileString("STARTUP", "LastOpenConfig", value, ini));
+            EXPECT_EQ(ini::LastError(), 0);
+            EXPECT_EQ(Read("STARTUP", "LastOpenConfig"), value);
+            EXPECT_EQ(Read("Other", "k"), other);  // the other lines mean what they meant
+            EXPECT_EQ(ReadFile(ini).startsWith("\xEF\xBB\xBF"), start.startsWith("\xEF\xBB\xBF"));
+        }
+    }
+
+    const QByteArray ascii = "[STARTUP]\r\nLastOpenConfig=/old.mdb\r\n; note\r\n";
+    WriteFile(ini, ascii);
+    ASSERT_TRUE(ini::WritePrivateProfileString("STARTUP", "LastOpenConfig", "/old.mdb", ini));
+    EXPECT_EQ(ReadFile(ini), ascii);
+}
+
+TEST_F(IniFile, AWindows1252FileBecomesUtf8OnlyWhenAValueNeedsIt) {
+    WriteFile(ini, "[S]\r\nA=Espa\xF1ol\r\n");
+    ASSERT_TRUE(ini::WritePrivateProfileString("S", "B", QString::fromUtf8("Año"), ini));
+    EXPECT_EQ(ReadFile(ini), "[S]\r\nA=Espa\xF1ol\r\nB=A\xF1o\r\n");
+    ASSERT_TRUE(ini::WritePrivateProfileString("S", "B", QString::fromUtf8("/home/Док"), ini));
+    EXPECT_EQ(ReadFile(ini), "[S]\r\nA=Espa\xC3\xB1ol\r\nB=/home/\xD0\x94\xD0\xBE\xD0\xBA\r\n");
+}
+
+TEST_F(IniFile, AValueThatCannotBeStoredIsAnErrorAndChangesNothing) {
+    const QByteArray before = "[STARTUP]\r\nK=/old\r\n";
+    const QString loneSurrogate = QString("/a") + QChar(0xD800) + "b";
+    struct Case { QString section, key, value; };
+    const Case cases[] = {
+        {"STARTUP", "K", loneSurrogate},
+        {"STARTUP", "a=b", "v"},   // read back as key "a"
+        {"STARTUP", "; K", "v"},   // read back as a comment
+    };
+    for (const Case& c : cases) {
+        WriteFile(ini, before);
+        EXPECT_FALSE(ini::WritePrivateProfileString(c.section, c.key, c.value, ini)) << c.key.toStdString();
+        EXPECT_EQ(ini::LastError(), EINVAL);
+        EXPECT_EQ(ReadFile(ini), before);
+    }
+}
+
 TEST_F(IniFile, AValueWithALineBreakIsRefused) {
     // A Linux file name may hold one; written as it stands it would add lines of its own.
     WriteFile(ini, "[STARTUP]\r\nK=/old\r\n");

@@ -17,7 +17,7 @@ TEST_F(IniRutas, AValueWithAFolderIsTakenAsItStandsAndABareNameInTheProgramFolde
     const Caso casos[] = {
         {"config.mdb", p + "/config.mdb"},
         {"/srv/doruna/config.mdb", "/srv/doruna/config.mdb"},
-        {"/config.mdb", p + "//config.mdb"},  // one leading separator is still the program folder
+        {"/config.mdb", "/config.mdb"},  // a leading "/" is the root: absolute
         {"datos/config.mdb", "datos/config.mdb"},
     };
     for (const Caso& c : casos) {
@@ -61,6 +61,24 @@ TEST_F(IniRutas, WritingKeepsTheOtherLinesAndAFailedWriteIsToldAndTraced) {
 }
 
 class AbrirBases : public ModuloTest {};
+
+TEST_F(AbrirBases, AChosenDatabaseUnderANonLatinFolderIsWrittenBackAndFoundAgain) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8("Документы")));
+    const QString elegida = BaseConfig(QString::fromUtf8("Документы/config.mdb"));
+    Ini("[STARTUP]\r\nLastOpenConfig=/nada/config.mdb\r\n");
+    {
+        PromptScript script;
+        script.Answer(prompt::OK).ChooseFile(elegida);
+        modulo::AbrirConfig(false);
+        EXPECT_EQ(script.Prompts().size(), 2u);
+    }
+    modulo::Estado().dbConfig.Close();
+    PromptScript script;  // the next start finds it with no question
+    EXPECT_EQ(modulo::LeeIniConfig(), elegida);
+    modulo::AbrirConfig(false);
+    EXPECT_TRUE(script.Prompts().empty());
+    EXPECT_EQ(modulo::Estado().dbConfig.Name(), elegida);
+}
 
 TEST_F(AbrirBases, TheConfiguredDatabaseOpensTracesAndLeavesTheIniAlone) {
     const QString ruta = BaseConfig();

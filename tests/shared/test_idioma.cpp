@@ -2,6 +2,9 @@
 #include "shared/eleccion_idioma.h"
 #include "tests/shared/fixture_modulo.h"
 
+#include <QLocale>
+#include <sys/stat.h>
+
 using prompt::PromptScript;
 
 class Idiomas : public ModuloTest {
@@ -104,6 +107,35 @@ TEST_F(Trazas, TheLineCarriesDateTimeMillisecondsAndText) {
         ASSERT_TRUE(m.hasMatch()) << linea.toStdString();
         EXPECT_EQ(m.captured(3), c.milis);
     }
+}
+
+TEST_F(Trazas, DirectionMarksOfTheLocalesDateFormatAreNoSeparators) {
+    const QDateTime momento(QDate(2009, 3, 7), QTime(14, 5, 9, 7));
+    struct Caso { const char* local; QString linea; };
+    const Caso casos[] = {
+        {"ar_EG", "07/03/2009 14:05:09.007 X"},  // "d\u200F/M\u200F/yyyy"
+        {"he_IL", "07.03.2009 14:05:09.007 X"},
+        {"es_ES", "07/03/2009 14:05:09.007 X"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(modulo::LineaTrace(momento, "X", QLocale(c.local)), c.linea) << c.local;
+}
+
+TEST_F(Trazas, TraceFilesAreTheUsersAloneAndNeverFollowALink) {
+    TraceEnCarpeta();
+    const mode_t antes = ::umask(022);
+    modulo::Trace("uno");
+    ::umask(antes);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("Trace_Doruna.trz")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A link planted under the trace file's name is not written through.
+    const QString victima = dir.file("victima.txt");
+    testsupport::WriteFile(victima, "intacta\n");
+    ASSERT_EQ(::symlink(QFile::encodeName(victima).constData(),
+                        QFile::encodeName(dir.file("Trace_Doruna_Callbook.trz")).constData()), 0);
+    modulo::TraceCallbook("dos");
+    EXPECT_EQ(testsupport::ReadFile(victima), "intacta\n");
 }
 
 TEST_F(Trazas, LinesAreAppendedOnlyWhileTracingIsOn) {

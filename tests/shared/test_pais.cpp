@@ -32,8 +32,15 @@ TEST(CalculaPrefijo, FindsThePartThatDecidesTheCountry) {
         {"DL1XY2Z/P", "Error1"},        // letters between the digits, first character no digit
         {"3DA0XY/P", "3DA0XY"},
         {"DL1XYZ", "DL1XYZ"},
+        {"DL1XYZ/LH", "DL1XYZ"},        // a lighthouse
+        {"DL1AB/EA8CD", "DL1AB"},       // as many characters after the last digit: the head
+        {"EA8CD/DL1AB", "EA8CD"},
+        {"EA8/DL1", "EA8"},
     };
     for (const Caso& c : casos) EXPECT_EQ(CalculaPrefijo(c.indicativo), c.prefijo) << c.indicativo;
+    // Each of these suffixes is dropped; kept, it would decide the country itself.
+    for (const char* sufijo : {"LH", "R", "T", "E", "AE", "J", "QRPP", "QRP", "B", "A", "MA", "MM", "M", "P"})
+        EXPECT_EQ(CalculaPrefijo(QString("DL1XYZ/") + sufijo), "DL1XYZ") << sufijo;
 }
 
 TEST(EsIndicativoValido, AcceptsCapitalsDigitsSlashAndTheSlashedZeroWhenOn) {
@@ -88,11 +95,14 @@ protected:
     void SetUp() override {
         TablasPais::SetUp();
         Tablas().BeginTrans();
-        for (const char* p : {"DL", "EA", "EA8", "UA", "R", "KG4", "KH6", "FR", "FO", "G"})
+        for (const char* p : {"DL", "EA", "EA8", "UA", "R", "KG4", "KH6", "FR", "FO", "G", "JW", "SV",
+                              "AH", "KH", "WH", "AL", "KL", "WL", "KP", "WP"})
             Prefijo(QString(p) + "*", p);
         Prefijo("K*", "K", 291);
-        Prefijo("FR*/G", "FR/G");
-        Prefijo("FO*/M", "FO/M");
+        // A row for each suffix country: its designator shows that the whole callsign decided.
+        for (const char* p : {"FR*/G", "FK*/C", "FO*/A", "FO*/M", "GM*/S", "JD1*/O", "JW*/B", "SV*/A",
+                              "VP8*/G", "VP8*/S", "VU7*/L", "ZK1*/N"})
+            Prefijo(p, QString(p).remove('*'));
         Tablas().CommitTrans();
     }
 };
@@ -109,6 +119,19 @@ TEST_F(BuscaPaisTest, SuffixesAndPrefixRulesChooseTheDecidingPart) {
         {"FO5XY/M", "FO/M"},
         {"FO5XY/B", "FO"},        // B is no suffix country of FO: dropped
         {"FR5XY/GL", "G"},        // two characters: the suffix decides
+        {"FR5XY/Q", "FR"},        // FR keeps the whole callsign with any one character
+        {"FK8XY/C", "FK/C"},
+        {"FO5XY/A", "FO/A"},
+        {"GM3XYZ/S", "GM/S"},
+        {"JD1XYZ/O", "JD1/O"},
+        {"JW5XY/B", "JW/B"},
+        {"SV5XY/A", "SV/A"},
+        {"VP8XY/G", "VP8/G"},
+        {"VP8XY/S", "VP8/S"},
+        {"VU7XY/L", "VU7/L"},
+        {"ZK1XY/N", "ZK1/N"},
+        {"K1ABC/MVIX", "K"},      // a suffix beginning with MVI keeps it too
+        {"K1ABC/MVI", "K"},
         {"EA4-XY/P", "Error2"},
         {"EA4-XY", "EA"},         // without "/" the callsign is not checked
         {"DL1XYZ/7/9X", "Error3"},
@@ -118,8 +141,10 @@ TEST_F(BuscaPaisTest, SuffixesAndPrefixRulesChooseTheDecidingPart) {
         {"R1/DL1XYZ", "UA"},
         {"U5/DL1XYZ", "UA"},
         {"R1ABC", "R"},
+        {"KG4X", "K"},            // KG4 of any length but five is mainland
         {"KG4XY", "KG4"},
         {"KG4XYZ", "K"},
+        {"KG4XYZW", "K"},
         {" dl1xyz ", "DL"},
     };
     for (const Caso& c : casos) {
@@ -135,11 +160,26 @@ TEST_F(BuscaPaisTest, SuffixesAndPrefixRulesChooseTheDecidingPart) {
 }
 
 TEST_F(BuscaPaisTest, UsPrefixesOutsideTheMainlandFollowTheStationsLocator) {
-    CallBook("KH6XYZ", "FN31", "2020-01-01 00:00:00");
-    CallBook("KH6ABC", "BL11", "2020-01-01 00:00:00");
-    EXPECT_EQ(BuscaPais("KH6XYZ").DXCC, "K");
-    EXPECT_EQ(BuscaPais("KH6ABC").DXCC, "KH6");
-    EXPECT_EQ(BuscaPais("KH6NEW").DXCC, "KH6");
+    // Every prefix and every mainland field once; K is the mainland's row.
+    struct Caso { const char* indicativo; const char* locator; const char* dxcc; } casos[] = {
+        {"AH6XYZ", "CN85", "K"},
+        {"KH6XYZ", "EL29", "K"},
+        {"WH6XYZ", "EN52", "K"},
+        {"AL7XYZ", "FN31", "K"},
+        {"KL7XYZ", "CM87", "K"},
+        {"WL7XYZ", "DM79", "K"},
+        {"KP4XYZ", "EM12", "K"},
+        {"WP4XYZ", "FM18", "K"},
+        {"KH7XYZ", "DN70", "K"},
+        {"KP2XYZ", "DL89", "K"},
+        {"KH6ABC", "BL11", "KH6"},   // Hawaii
+        {"KL7ABC", "BP51", "KL"},    // Alaska
+        {"KP4ABC", "FK68", "KP"},    // Puerto Rico
+        {"KH6NEW", nullptr, "KH6"},  // no locator known
+    };
+    for (const Caso& c : casos)
+        if (c.locator) CallBook(c.indicativo, c.locator, "2020-01-01 00:00:00");
+    for (const Caso& c : casos) EXPECT_EQ(BuscaPais(c.indicativo).DXCC, c.dxcc) << c.indicativo;
     // The locator is looked up for the whole callsign.
     EXPECT_EQ(BuscaPais("KH6XYZ/P").DXCC, "KH6");
 }
@@ -267,6 +307,22 @@ TEST_F(BuscaPaisTest, TheExceptionPathFillsTheRecordAndTracesEachStep) {
         "BuscaPais: Asumo Longitud 0 de tabla de excepciones",
         "BuscaPais: No ha sido posible asumir ZonaITU de tabla de Paises",
     }));
+}
+
+TEST_F(BuscaPaisTest, AnExceptionsEntityCodeIsValidFrom0To600) {
+    struct Caso { const char* indicativo; int codigo; const char* dxcc; } casos[] = {
+        {"XX0A", 0, ""},
+        {"XX1A", 600, ""},       // the designator of TabDXCC, empty in this system
+        {"XX2A", 601, "ErrorM"},
+        {"XX3A", -1, "ErrorM"},
+    };
+    for (const Caso& c : casos) Excepcion(c.indicativo, {}, c.codigo, 14, "EU");
+    for (const Caso& c : casos) {
+        const DatosPais d = BuscaPais(c.indicativo);
+        EXPECT_EQ(d.DXCC, c.dxcc) << c.indicativo;
+        EXPECT_EQ(d.Codigo, c.codigo) << c.indicativo;
+        EXPECT_EQ(d.Equiv, "EXCEPCION") << c.indicativo;
+    }
 }
 
 TEST_F(BuscaPaisTest, AnExceptionCountsUntilItsEndAndTheDatedRowWins) {

@@ -151,6 +151,18 @@ TEST_F(MakeData, TheFolderHoldsEveryDatabaseAndAnIniNamingConfigAndLog) {
     EXPECT_FALSE(QFileInfo::exists(File("config.mdb.part")));
 }
 
+TEST_F(MakeData, EveryDatabaseIsInARollbackJournalSoItServesFromAFolderNoOneWrites) {
+    // WAL would need side files beside a database even to read it.
+    for (const QString& schema : datafolder::Esquemas()) {
+        const QByteArray header = testsupport::ReadFile(File(datafolder::FicheroDe(schema))).left(20);
+        ASSERT_EQ(header.size(), 20) << schema.toStdString();
+        EXPECT_EQ(int(header[18]), 1) << schema.toStdString();
+        EXPECT_EQ(int(header[19]), 1) << schema.toStdString();
+    }
+    for (const QString& f : QDir(folder_).entryList(QDir::Files))
+        EXPECT_FALSE(f.endsWith("-wal") || f.endsWith("-shm") || f.endsWith("-journal")) << f.toStdString();
+}
+
 TEST_F(MakeData, TheFieldsTheProgramsReadHaveTheirDeclaredTypes) {
     struct Case { const char* db; const char* table; const char* field; const char* type; };
     const Case cases[] = {

@@ -1,0 +1,93 @@
+// The biography page and the station's picture of the last on-line answer, fetched by
+// TimerBio after the lookup has ended.
+#include "lookup/enlinea.h"
+#include "lookup/modulocb.h"
+#include "lookup/wprincipal.h"
+#include "platform/inet.h"
+#include "platform/paths.h"
+#include "platform/twips.h"
+#include "shared/modulo.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// The service's activity page the biography links to; its frame is not wanted.
+const QString PaginaActividad = QStringLiteral("https://callbook.example.net/activity");
+const QString MarcoAlto = QStringLiteral("<iframe align=\"top\" frameborder=\"0\" height=\"415\"");
+const QString MarcoCerrado = QStringLiteral("<iframe align=\"top\" frameborder=\"0\" height=\"0\" scrolling=\"yes\"");
+
+// Error numbers of the old runtime for the picture's own steps.
+constexpr int ErrAccesoFichero = 75;
+constexpr int ErrImagenNoValida = 481;
+
+void TrazaError(int numero, const QString& descripcion) {
+    modulo::TraceCallbook("Error" + modulo::NumeroEnTexto(numero) + ". " + enlinea::Enmascara(descripcion));
+}
+
+}  // namespace
+
+QString enlinea::LimpiaPagina(QString pagina) {
+    pagina.replace(PaginaActividad, QString(), Qt::CaseInsensitive);
+    pagina.replace(MarcoAlto, MarcoCerrado, Qt::CaseInsensitive);
+    return pagina;
+}
+
+void WPrincipal::TimerBio_Timer() {
+    TimerBio->stop();
+    const modulocb::EstadoCB& cb = modulocb::Estado();
+
+    if (!cb.UrlBio.isEmpty() && !cb.SesionQrz.isEmpty()) {
+        const QString plantilla = modulo::TextoURL("UrlQrzBioNew");
+        modulo::TraceCallbook("Just about to load page " + PreparaURL(plantilla, QString(), true));
+        QString pagina;
+        try {
+            pagina = Inet1.OpenURL(PreparaURL(plantilla, QString()));
+        } catch (const inet::InetError& e) {
+            WebBio->setHtml(QString());
+            repaint();
+            TrazaError(e.Number, e.Description);
+            return;
+        }
+        if (pagina.isEmpty()) {
+            modulo::TraceCallbook("No answer received");
+        } else {
+            modulo::TraceCallbook("Received answer=" + enlinea::Enmascara(pagina));
+            WebBio->setHtml(DecodeUTF8(enlinea::LimpiaPagina(pagina)));
+            WebBio->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+        }
+    }
+
+    if (cb.UrlImagen.isEmpty()) return;
+    modulo::TraceCallbook("Just about to send " + enlinea::Enmascara(cb.UrlImagen));
+    try {
+        // Only http and https: the control refuses any other address.
+        const QByteArray bytes = Inet1.OpenURLBytes(cb.UrlImagen);
+        // The file is replaced whole, and only by a whole download.
+        const QString fichero = paths::CarpetaPrograma() + "/qrz.jpg";
+        QSaveFile destino(fichero);
+        if (!destino.open(QIODevice::WriteOnly) || destino.write(bytes) != bytes.size() || !destino.commit())
+            throw inet::InetError(ErrAccesoFichero, "Path/File access error (" + destino.errorString() + ")");
+        QPixmap foto;
+        if (!foto.load(fichero)) throw inet::InetError(ErrImagenNoValida, QStringLiteral("Invalid picture"));
+        Picture1->setPixmap(foto);
+        twips::Pon(Picture1, {twips::De(Picture1).Left, twips::De(Picture1).Top, paths::TwipsFromPixels(foto.width()),
+                              paths::TwipsFromPixels(foto.height())});
+        Imagen->setPixmap(foto);
+        const twips::Medidas m = twips::De(Imagen);
+        const twips::Medidas p = twips::De(Picture1);
+        twips::PonWidth(Imagen, int(std::lround(double(m.Height) * p.Width / p.Height)));
+        Imagen->show();
+        Imagen->update();
+    } catch (const inet::InetError& e) {
+        Imagen->hide();
+        repaint();
+        TrazaError(e.Number, e.Description);
+    }
+}

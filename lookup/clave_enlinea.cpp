@@ -1,0 +1,68 @@
+#include "lookup/clave_enlinea.h"
+
+#include "lookup/modulocb.h"
+#include "platform/prompt.h"
+#include "platform/secretos.h"
+#include "shared/modulo.h"
+
+namespace clave {
+
+namespace {
+
+// Once per run: the password went to the file because no store answered.
+void AvisaFichero(const secretos::Resultado& r) {
+    modulocb::EstadoCB& cb = modulocb::Estado();
+    modulo::TraceCallbook("No secret store answered (" + r.errorAlmacen + "): the on-line password is kept in " +
+                          secretos::Fichero());
+    if (cb.AvisoFicheroClave) return;
+    cb.AvisoFicheroClave = true;
+    prompt::MsgBox("No secret store of the desktop answered (" + r.errorAlmacen + ").\r\nThe password of the on-line "
+                       "service is kept in " + secretos::Fichero() + ", which only you can read.",
+                   prompt::OKOnly, prompt::Information, modulo::TextoIdioma("Atencion"));
+}
+
+void AvisaFallo(const secretos::Resultado& r) {
+    QString porque = r.errorAlmacen;
+    if (!r.errorFichero.isEmpty()) porque += (porque.isEmpty() ? "" : "; ") + r.errorFichero;
+    modulo::TraceCallbook("The on-line password could not be kept: " + porque);
+    prompt::MsgBox("The password of the on-line service could not be kept (" + porque +
+                       ").\r\nIt serves until Bralto ends.",
+                   prompt::OKOnly, prompt::Critical, modulo::TextoIdioma("Atencion"));
+}
+
+// Where the password went; a failure is traced, and told when `avisar` is set.
+bool Conserva(const QString& usuario, const QString& password, bool avisar) {
+    if (password.isEmpty()) {
+        const secretos::Resultado r = secretos::Borra(Servicio, usuario);
+        if (!r.errorFichero.isEmpty()) modulo::TraceCallbook("The on-line password file: " + r.errorFichero);
+        return true;
+    }
+    const secretos::Resultado r = secretos::Guarda(Servicio, usuario, password);
+    if (r.lugar == secretos::Lugar::Fichero) AvisaFichero(r);
+    if (r.lugar != secretos::Lugar::Ninguno) return true;
+    if (avisar) AvisaFallo(r);
+    else modulo::TraceCallbook("The on-line password stays in table Bralto: " + r.errorAlmacen + " " + r.errorFichero);
+    return false;
+}
+
+}  // namespace
+
+bool Guarda(const QString& usuario, const QString& password) { return Conserva(usuario, password, true); }
+
+QString Lee(const QString& usuario, const QString& enTabla) {
+    if (!enTabla.isEmpty()) {
+        // Written by an older version: it leaves the table once it is kept elsewhere.
+        if (Conserva(usuario, enTabla, false)) modulo::Estado().dbConfig.Execute("UPDATE Bralto SET Password = '';");
+        return enTabla;
+    }
+    if (usuario.isEmpty()) return {};
+    const secretos::Resultado r = secretos::Lee(Servicio, usuario);
+    if (r.lugar == secretos::Lugar::Fichero)
+        modulo::TraceCallbook("No secret store answered (" + r.errorAlmacen + "): the on-line password is read from " +
+                              secretos::Fichero());
+    else if (r.lugar == secretos::Lugar::Ninguno && !r.errorAlmacen.isEmpty())
+        modulo::TraceCallbook("The on-line password could not be read: " + r.errorAlmacen);
+    return r.valor;
+}
+
+}  // namespace clave

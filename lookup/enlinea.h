@@ -1,0 +1,51 @@
+// The on-line callbook: the QRZ XML service, asked through the main window's transfer
+// control Inet1 on the window thread.
+//
+// - A session key is asked for only while none is held, and kept until a lookup answer
+//   shows that the session is gone.
+// - Every request runs under one error handler: a busy control is retried after a wait
+//   (five attempts in all), a time-out is repeated three times silently and then the
+//   user is asked, any other failure ends the lookup with the caption telling that the
+//   server did not answer.
+// - The password and the session key never reach a trace line, a message or an error
+//   text, neither as typed nor percent-encoded.
+// - The lookup's frame (guard, busy label, "SI") is BuscaIndicativo's.
+#pragma once
+
+#include <QString>
+
+class WPrincipal;
+
+namespace enlinea {
+
+struct EstadoEnLinea {
+    int EsperaOcupadoMs = 1000;  // the wait after a request refused as busy
+};
+
+EstadoEnLinea& Estado();
+void ReiniciaEstado();
+
+// The on-line branch of the lookup of the callsign in TBIndicativo.
+void Busca(WPrincipal& w);
+
+// The service's domain name in titles and trace lines: the host of the lookup template.
+QString Dominio();
+
+// The text with the password and the session key, as typed and percent-encoded,
+// replaced by "****".
+QString Enmascara(const QString& texto);
+// An answer as the trace shows it: the key element's text masked, and the secrets.
+QString RespuestaEnmascarada(const QString& respuesta);
+
+// Fills the result boxes from the Callsign block of an answer; may start TimerBio.
+void MuestraEstacion(WPrincipal& w, const QString& bloque);
+
+// The QSL flag caption for a tag's value: the "YdComplNO" text for 0, the "YdComplSI"
+// text for 1, "??" for anything else.
+QString BanderaQSL(const QString& valor);
+
+// The biography page's clean-up: the link to the service's activity page goes, and the
+// frame the page sets 415 pixels high is collapsed (both found without regard to case).
+QString LimpiaPagina(QString pagina);
+
+}  // namespace enlinea

@@ -1,0 +1,115 @@
+// The database maintenance: the compaction of the logging program's database files, the
+// repair of the address book and of every QSO of the log, and the rebuild of the log's
+// statistics of worked squares and entities. Bralto's start-up runs it when one of its
+// database steps fails and the user asks to retry.
+//
+// - Each compaction replaces a file by its compacted copy only through
+//   dao::ExclusiveHold (platform/db_replace.h): from the test that no one else has the
+//   file to the rename nobody else gets in, and a failure or a kill never leaves the file
+//   missing or half written.
+// - Each rebuild is one transaction on its database: a failure half-way leaves the
+//   records and the statistics as they were.
+// - The address book, the work and the VHF databases are optional: a missing file skips
+//   its step with a trace line.
+// - A step that reports its own failure (its message box, its trace line) ends the
+//   program through modulo::FinPrograma; when that returns (a QSO in progress) the step
+//   throws Abandonado. Every other failure reaches the caller as it is.
+#pragma once
+
+#include "platform/db.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mantenimiento {
+
+class WProgreso;
+
+// ---- State --------------------------------------------------------------------------
+
+struct Banda {
+    QString Nombre;
+    double Desde = 0;  // MHz; both limits belong to the band
+    double Hasta = 0;
+};
+
+struct EstadoMantenimiento {
+    // Reference tables of the rebuild, read from tablas.mdb by CargaTablasReferencia:
+    // the bands in their order (BandaNombre, BandaDesde, BandaHasta of the old module),
+    // the validity dates by entity code (invalid: no date) and the award names 1..30.
+    std::vector<Banda> Bandas;
+    std::vector<QDateTime> DxccFechaAlta, DxccFechaBaja;
+    std::vector<QString> TabDiplomas = std::vector<QString>(31);
+
+    // The tables file the start-up opened (or tried to); empty: the program folder's.
+    QString RutaTablas;
+
+    // Tests: run between a durable copy and its rename (with the step's name), and after
+    // each redraw of the progress window.
+    std::function<void(const QString& paso)> AntesDeRenombrar;
+    std::function<void(WProgreso&)> AlRefrescar;
+};
+
+EstadoMantenimiento& Estado();
+void ReiniciaEstado();
+
+// A step gave up after its own message, as the user declined to end the program.
+struct Abandonado : std::exception {
+    const char* what() const noexcept override { return "the maintenance was given up"; }
+};
+
+// ---- Driver and compaction ------------------------------------------------------------
+
+void CompactarLaBD();
+// CompactarLaBD as the start-up runs it, with the tables file it opened or tried to open:
+// true when it ran to its end. A failure no step reported is shown (critical, "Warning !")
+// and traced as "Error N in CompactarLaBD. description"; nothing escapes but the test
+// prompts' own failure and the ends of the process.
+bool CompactarLaBDDesdeArranque(const QString& rutaTablas);
+
+void CompactarDirecc();
+void CompactarLog();
+void CompactarConfig();
+void CompactarTablas();
+void CompactarWork();
+void CompactarVhf();
+
+// ---- Statistics rebuild and record repair --------------------------------------------
+
+void RebuildDirecc();
+void RebuildTablaLocators();
+// Gives each Null field of the record being edited its default, by the field's type.
+void RellenaCamposNulos(dao::Recordset& rs);
+// The bands, the validity dates and the award names from dbTablas.
+void CargaTablasReferencia();
+
+qint16 DxccDeIndicativo(const QString& indicativo);
+// "14" / " 5", or an error text beginning with "Error".
+QString ZonaCQDeIndicativo(const QString& indicativo);
+QString ZonaITUDeIndicativo(const QString& indicativo);
+QString ContinenteDeIndicativo(const QString& indicativo);
+bool EsContinenteValido(const QString& texto);
+// The province of a 6-character locator from table TPEA, or "?".
+QString BuscaProvinciaTPEA(const QString& locator);
+// Index 1..30 of the award name, 0 when it is not there.
+qint16 IndiceDiploma(const QString& nombre);
+// Whether entity d counts at that date; a code without dates counts at every date.
+bool EsEntidadValida(int d, const QDateTime& fecha);
+
+// ---- Counting one QSO -----------------------------------------------------------------
+
+// The QSO the recordset stands on, into locators and EntidadesDxcc of dbLog.
+void ActualizaEstadisticasQSO(dao::Recordset& rs);
+bool QSOCompletado(const QString& completado);
+QString BandaDeFrecuencia(double frecuencia);
+void ActualizaTablaLocators(double frecuencia, const QString& locator, const QString& propagacion,
+                            const QString& qslRecibida);
+void ActualizaEntidadesDxcc(double frecuencia, const QString& qslRecibida, const QString& propagacion, int entidad,
+                            const QString& modo);
+
+}  // namespace mantenimiento

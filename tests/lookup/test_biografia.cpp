@@ -1,0 +1,212 @@
+// The biography page and the station's picture after an on-line lookup, fetched from
+// the local HTTPS server by TimerBio on the real main window.
+#include "tests/lookup/fixture_enlinea.h"
+
+#include "platform/navegador.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+const char* const kPaginaBio = "/bio/4/ea4xyz.html";
+const char* const kFoto = "/img/ea4xyz.jpg";
+
+class Biografia : public EnLineaTest {
+protected:
+    QByteArray foto = Jpeg(400, 300);
+
+    void SetUp() override {
+        EnLineaTest::SetUp();
+        Etiquetas e = EstacionCompleta();
+        e.push_back({"bio", "3145"});
+        e.push_back({"image", UrlServidor(kFoto)});
+        AnyadeEstacion("ea4xyz", e);
+        SirvePagina(
+            "<html><head><title>EA4XYZ</title></head><body>"
+            "<p>Biograf\xC3\xAD" "a de Jos\xC3\xA9</p>"
+            "<a href=\"HTTPS://Callbook.Example.NET/Activity\">activity</a>"
+            "<IFRAME ALIGN=\"TOP\" FRAMEBORDER=\"0\" HEIGHT=\"415\" src=\"https://callbook.example.net/activity\"></IFRAME>"
+            "<img src=\"file:///etc/passwd\"></body></html>");
+        SirveImagen(kFoto, foto);
+    }
+    void SirvePagina(const std::string& pagina, int estado = 200) {
+        servidor.Handle(kPaginaBio, [pagina, estado](const LoggedRequest&) {
+            Reply r = Respuesta(pagina);
+            r.status = estado;
+            r.contentType = "text/html; charset=utf-8";
+            return r;
+        });
+    }
+    QString FicheroFoto() const { return prog + "/qrz.jpg"; }
+    int AnchoImagen() const { return twips::De(w->Imagen).Width; }
+    int AltoImagen() const { return twips::De(w->Imagen).Height; }
+    // The same station once more after its results were emptied, as a new lookup.
+    void OtraVez() {
+        w->TBIndicativo->clear();
+        w->TBIndicativo->setText("EA4XYZ");
+        Repite();
+    }
+    // A lookup of EA4XYZ whose biography work has run.
+    void BuscaYEspera() {
+        Busca("EA4XYZ");
+        EXPECT_TRUE(w->TimerBio->isActive());
+        ASSERT_TRUE(EsperaBiografia());
+    }
+};
+
+}  // namespace
+
+TEST_F(Biografia, ThePageIsShownCleanedAndThePictureKeepsItsProportions) {
+    ASSERT_EQ(AltoImagen(), 2790);
+    BuscaYEspera();
+    ASSERT_NE(qobject_cast<navegador::Navegador*>(w->WebBio), nullptr) << "the browser that loads nothing";
+    EXPECT_TRUE(w->WebBio->toPlainText().contains(QString::fromUtf8("Biografía de José")));
+    EXPECT_FALSE(w->WebBio->toHtml().contains("activity\"", Qt::CaseInsensitive)) << w->WebBio->toHtml().toStdString();
+    EXPECT_EQ(w->WebBio->document()->defaultFont().family(), "Arial");
+    EXPECT_EQ(w->WebBio->document()->defaultFont().pointSize(), 10);
+
+    EXPECT_EQ(testsupport::ReadFile(FicheroFoto()), foto);
+    EXPECT_FALSE(w->Imagen->isHidden());
+    EXPECT_EQ(AltoImagen(), 2790) << "the height stays";
+    EXPECT_EQ(AnchoImagen(), 3720) << "400 x 300 at 2790 twips high";
+    EXPECT_EQ(twips::De(w->Picture1).Width, 400 * paths::TwipsPerPixel());
+    EXPECT_EQ(w->Imagen->pixmap().size(), QSize(400, 300));
+
+    std::vector<std::string> objetivos;
+    for (const LoggedRequest& p : servidor.Requests()) objetivos.push_back(p.target);
+    ASSERT_EQ(objetivos.size(), 4u);
+    EXPECT_EQ(objetivos[2], "/bio/4/ea4xyz.html?s=k3y%2B%2F%3D1");
+    EXPECT_EQ(objetivos[3], kFoto);
+    const QString traza = TrazaCallbook();
+    EXPECT_TRUE(traza.contains("Just about to load page " + servidor.BaseUrl() + "/bio/4/ea4xyz.html?s=****\r\n"));
+    EXPECT_TRUE(traza.contains("Received answer=<html>"));
+    EXPECT_TRUE(traza.contains("Just about to send " + servidor.BaseUrl() + kFoto + "\r\n"));
+    EsperaTrazaSinSecretos();
+
+    // Laying out the tab keeps the proportions at the tab's own height.
+    w->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(AltoImagen(), 2500);
+    EXPECT_EQ(AnchoImagen(), 3333);
+}
+
+TEST_F(Biografia, TheCleanUpFindsBothTextsInAnyCaseAndTouchesNothingElse) {
+    const struct {
+        QString pagina, limpia;
+    } casos[] = {
+        {"<a href=\"https://callbook.example.net/activity\">x</a>", "<a href=\"\">x</a>"},
+        {"<a href=\"HTTPS://CALLBOOK.EXAMPLE.NET/ACTIVITY\">", "<a href=\"\">"},
+        {"http://callbook.example.net/activity", "http://callbook.example.net/activity"},
+        {"<iframe align=\"top\" frameborder=\"0\" height=\"415\" src=x>",
+         "<iframe align=\"top\" frameborder=\"0\" height=\"0\" scrolling=\"yes\" src=x>"},
+        {"<IFRAME ALIGN=\"TOP\" FRAMEBORDER=\"0\" HEIGHT=\"415\">",
+         "<iframe align=\"top\" frameborder=\"0\" height=\"0\" scrolling=\"yes\">"},
+        {"<iframe align=\"top\" frameborder=\"0\" height=\"416\">", "<iframe align=\"top\" frameborder=\"0\" height=\"416\">"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(enlinea::LimpiaPagina(c.pagina), c.limpia) << c.pagina.toStdString();
+}
+
+TEST_F(Biografia, ASmallerPictureReplacesTheFileWhole) {
+    BuscaYEspera();
+    const QByteArray pequenya = Jpeg(200, 300, Qt::yellow);
+    ASSERT_LT(pequenya.size(), foto.size());
+    SirveImagen(kFoto, pequenya);
+    Repite();
+    ASSERT_TRUE(EsperaBiografia());
+    EXPECT_EQ(testsupport::ReadFile(FicheroFoto()), pequenya);
+    EXPECT_EQ(AnchoImagen(), 1860);
+    EXPECT_FALSE(w->Imagen->isHidden());
+}
+
+TEST_F(Biografia, AFailedStepHidesWhatItWouldShowAndLeavesTheFileAlone) {
+    BuscaYEspera();
+    ASSERT_EQ(testsupport::ReadFile(FicheroFoto()), foto);
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        const char* traza;
+        bool archivoIntacto;
+    };
+    const Caso casos[] = {
+        {"picture missing", [this] { servidor.Handle(kFoto, [](const LoggedRequest&) { Reply r; r.status = 404; return r; }); },
+         "Error 35799. ", true},
+        {"not a web address",
+         [this] {
+             Etiquetas e = EstacionCompleta();
+             e.push_back({"image", "file:///etc/passwd"});
+             AnyadeEstacion("ea4xyz", e);
+         },
+         "Error 35799. ", true},
+        {"not a picture", [this] { SirveImagen(kFoto, "<html>no</html>"); }, "Error 481. Invalid picture", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SirveImagen(kFoto, foto);
+        Etiquetas e = EstacionCompleta();
+        e.push_back({"image", UrlServidor(kFoto)});
+        AnyadeEstacion("ea4xyz", e);
+        c.prepara();
+        Repite();
+        ASSERT_TRUE(EsperaBiografia());
+        EXPECT_TRUE(w->Imagen->isHidden());
+        EXPECT_TRUE(TrazaCallbook().contains(c.traza)) << TrazaCallbook().right(400).toStdString();
+        if (c.archivoIntacto) {
+            EXPECT_EQ(testsupport::ReadFile(FicheroFoto()), foto);
+        }
+        EXPECT_TRUE(Mensajes().isEmpty());
+    }
+    EXPECT_EQ(QDir(prog).entryList({"qrz*"}, QDir::Files), QStringList({"qrz.jpg"})) << "no temporary file left";
+}
+
+TEST_F(Biografia, AFailedPageEmptiesTheBrowserAndFetchesNoPicture) {
+    BuscaYEspera();
+    ASSERT_FALSE(w->WebBio->toPlainText().isEmpty());
+    SirvePagina("gone", 500);
+    servidor.ClearRequests();
+    OtraVez();
+    ASSERT_TRUE(EsperaBiografia());
+    EXPECT_TRUE(w->WebBio->toPlainText().isEmpty());
+    EXPECT_EQ(servidor.Count(kFoto), 0);
+    EXPECT_TRUE(w->Imagen->isHidden());
+    EXPECT_TRUE(TrazaCallbook().contains("Error 35799. The server answered with HTTP status 500"));
+
+    // An empty page is no failure: the picture still comes.
+    SirvePagina("");
+    Repite();
+    ASSERT_TRUE(EsperaBiografia());
+    EXPECT_TRUE(TrazaCallbook().contains("No answer received\r\n"));
+    EXPECT_EQ(servidor.Count(kFoto), 1);
+    EXPECT_FALSE(w->Imagen->isHidden());
+}
+
+TEST_F(Biografia, WithoutABioOrWithoutASessionOnlyThePictureIsLoaded) {
+    Etiquetas e = EstacionCompleta();
+    e.push_back({"image", UrlServidor(kFoto)});
+    AnyadeEstacion("ea4xyz", e);
+    BuscaYEspera();
+    EXPECT_EQ(servidor.Count(kPaginaBio), 0);
+    EXPECT_EQ(servidor.Count(kFoto), 1);
+
+    Etiquetas ambas = EstacionCompleta();
+    ambas.push_back({"bio", "1"});
+    ambas.push_back({"image", UrlServidor(kFoto)});
+    AnyadeEstacion("ea4xyz", ambas);
+    Repite();
+    modulocb::Estado().SesionQrz.clear();  // before the timer fires
+    ASSERT_TRUE(EsperaBiografia());
+    EXPECT_EQ(servidor.Count(kPaginaBio), 0);
+    EXPECT_EQ(servidor.Count(kFoto), 2);
+}
+
+TEST_F(Biografia, APendingBiographyIsDroppedWhenTheResultsAreEmptied) {
+    Busca("EA4XYZ");
+    ASSERT_TRUE(w->TimerBio->isActive());
+    w->TBIndicativo->setText("EA4XY");  // a change of callsign empties the results
+    EXPECT_FALSE(w->TimerBio->isActive());
+    EsperaHasta([] { return false; }, 250);
+    EXPECT_EQ(servidor.Count(kPaginaBio), 0);
+    EXPECT_EQ(servidor.Count(kFoto), 0);
+    EXPECT_TRUE(w->WebBio->toPlainText().isEmpty());
+}

@@ -1,0 +1,453 @@
+// Lookups on the on-line callbook through a real local HTTPS server, on the real main
+// window: sessions, answers, the error handler's retries, and what the trace shows.
+#include "tests/lookup/fixture_enlinea.h"
+
+#include <QLabel>
+
+namespace {
+
+class EnLinea : public EnLineaTest {
+protected:
+    QString Titulo() const { return w->windowTitle(); }
+    QString TextoIdioma(const char* clave) const { return modulo::TextoIdioma(clave); }
+    int Sesiones() const { return servidor.Count("/api/session"); }
+    int Consultas() const { return servidor.Count("/api/lookup"); }
+    // The raw queries of the lookup requests, in order.
+    std::vector<std::string> QueriesConsulta() const {
+        std::vector<std::string> q;
+        for (const LoggedRequest& p : servidor.Requests())
+            if (p.path == "/api/lookup") q.push_back(p.query);
+        return q;
+    }
+    void EsperaResultadosVacios() const {
+        EsperaCajas({{"TBNombre", ""}, {"TBApellido", ""}, {"TBDireccion", ""}, {"TBeMail", ""}, {"TBiota", ""}});
+        EXPECT_EQ(w->LByMail->text(), "__");
+        EXPECT_EQ(w->FilasGrid(), 1);
+    }
+    void ServicioResponde(const std::string& ruta, const std::string& cuerpo) {
+        servidor.Handle(ruta, [cuerpo](const LoggedRequest&) { return Respuesta(cuerpo); });
+    }
+};
+
+}  // namespace
+
+TEST_F(EnLinea, AStationAnswerFillsEveryBoxFromItsTags) {
+    Busca("EA4XYZ");
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("|").toStdString();
+    EsperaCajas({
+        {"TBNombre", QString::fromUtf8("José María")},
+        {"TBApellido", QString::fromUtf8("Muñoz & Hijos")},
+        {"TBCiudad", ""},
+        {"TBZip", "28001-1234"},
+        {"TBEstado", "M"},
+        {"TBClase", "A"},
+        {"TBEmision", "2001-02-03"},
+        {"TBCaduca", "2031-02-03"},
+        {"TBLongitud", "-3.703"},
+        {"TBLatitud", "40.416"},
+        {"TBLocator", "IN80do"},
+        {"TBCodArea", "91"},
+        {"TBCondado", "Madrid"},
+        {"TBZonaHoraria", "1"},
+        {"TBFechaNacimiento", "1965"},
+        {"TBDXCC", "Spain"},
+        {"TBPais", "Spain"},
+        {"TBIndicativoA", "EA4ABC"},
+        {"TBClaseA", ""},
+        {"TBComentario", ""},
+        {"TBFaxNr", ""},
+        {"TBDireccion", QString::fromUtf8("José María Muñoz & Hijos\r\nCalle Mayor 1\r\nMadrid, M 28001-1234")},
+        {"TBeMail", "ea4xyz@example.org"},
+        {"TBUltCambio", "2020-01-01 10:00:00"},
+        {"TBTranType", ""},
+        {"TBLicId", ""},
+        {"TBFRN", ""},
+        {"TBTelefono", ""},
+        {"TBURL", "https://ea4xyz.example.org/"},
+        {"TBTenTen", ""},
+        {"TBiota", "EU-004"},
+        {"TBnomIOTA", "Baleares"},
+        {"TBzCQ", "14"},
+        {"TBzITU", "37"},
+        {"TBManager1", "EA5MGR"},
+        {"TBManager2", ""},
+    });
+    EXPECT_FALSE(w->LVanityCall->isVisible());
+    EXPECT_EQ(w->LVanityElig->text(), "");
+    EXPECT_EQ(w->LByMail->text(), TextoIdioma("YdComplSI"));
+    EXPECT_EQ(w->LeQSL->text(), TextoIdioma("YdComplNO"));
+    EXPECT_EQ(w->LLOTW->text(), "??") << "no lotw tag";
+    EXPECT_EQ(FilasManager(), QStringList({"EA5MGR||"}));
+    EXPECT_EQ(Titulo(), TextoIdioma("BRTWPrincipal"));
+    EXPECT_FALSE(w->TimerBio->isActive()) << "neither bio nor image";
+
+    // The password arrives whole, percent-encoded; the key and the callsign likewise.
+    const std::vector<LoggedRequest> peticiones = servidor.Requests();
+    ASSERT_EQ(peticiones.size(), 2u);
+    EXPECT_EQ(peticiones[0].query, "username=ea4xyz&password=p%26ss%20w%3Brd&agent=Bralto");
+    EXPECT_EQ(peticiones[1].query, "s=k3y%2B%2F%3D1&callsign=ea4xyz");
+    EXPECT_EQ(modulocb::Estado().SesionQrz, kClave);
+    EXPECT_TRUE(TrazaCallbook().contains("Starting 127.0.0.1 on-line lookup. Session-key=\r\n"));
+
+    // The key is kept: the next lookup asks no session.
+    AnyadeEstacion("ea4abc", {{"call", "EA4ABC"}, {"fname", "Ana"}});
+    Busca("EA4ABC");
+    EXPECT_EQ(Caja("TBNombre"), "Ana");
+    EXPECT_EQ(Sesiones(), 1);
+    EXPECT_EQ(Consultas(), 2);
+    EXPECT_TRUE(TrazaCallbook().contains("on-line lookup. Session-key=****\r\n"));
+    EsperaTrazaSinSecretos();
+}
+
+TEST_F(EnLinea, TheTraceMasksThePasswordAndTheKeyWhereverTheyAppear) {
+    // A service that echoes what it was given, in its answers and in its page.
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        return Respuesta(Xml(BloqueEstacion({{"fname", "Ana"}, {"bio", "1"}}) +
+                             "<Echo>" + p.query + " " + Param(p, "s") + "</Echo>" + BloqueSesion()));
+    });
+    servidor.Handle("/api/session", [](const LoggedRequest& p) {
+        return Respuesta(Xml("<Session><Key>k3y+/=1</Key><Echo>" + p.query + " " + Param(p, "password") +
+                             "</Echo></Session>"));
+    });
+    servidor.Handle("/bio/4/ea4xyz.html", [](const LoggedRequest& p) {
+        return Respuesta("<html><body><a href=\"/more?" + p.query + "\">more</a> k3y+/=1</body></html>");
+    });
+    Busca("EA4XYZ");
+    ASSERT_TRUE(EsperaBiografia());
+    EXPECT_EQ(servidor.Count("/bio/4/ea4xyz.html"), 1);
+    const QString traza = TrazaCallbook();
+    EXPECT_TRUE(traza.contains("password=****&agent=Bralto"));
+    EXPECT_TRUE(traza.contains("s=****&callsign=ea4xyz"));
+    EXPECT_TRUE(traza.contains("Session Key received=****"));
+    EXPECT_TRUE(traza.contains("<Key>****</Key>"));
+    EXPECT_TRUE(traza.contains("Just about to load page "));
+    EsperaTrazaSinSecretos();
+}
+
+TEST_F(EnLinea, PreparaURLEncodesEachValueOnceAndTakesTheCallsignAsTheServiceWantsIt) {
+    modulocb::EstadoCB& cb = modulocb::Estado();
+    cb.Usuario = "%%password%%";
+    cb.Password = "p&ss w;rd";
+    cb.SesionQrz = "a/b";
+    w->TBIndicativo->setText(QString("ea8/dl1xy") + modulo::CeroBarrado);
+    const struct {
+        QString plantilla, indicativo, esperada, enmascarada;
+    } casos[] = {
+        {"u=%%username%%&p=%%password%%", "", "u=%25%25password%25%25&p=p%26ss%20w%3Brd", "u=%25%25password%25%25&p=****"},
+        {"%%callsign%%/%%callsign%%", "", "ea8%2Fdl1xy0/ea8%2Fdl1xy0", "ea8%2Fdl1xy0/ea8%2Fdl1xy0"},
+        {"c=%%callsign%%&d=%%district%%", " DL1XY" + QString(modulo::CeroBarrado) + " ", "c=dl1xy0&d=8", "c=dl1xy0&d=8"},
+        {"s=%%sessionkey%%&x=%%other%%&%%CALLSIGN%%", "", "s=a%2Fb&x=%%other%%&%%CALLSIGN%%",
+         "s=****&x=%%other%%&%%CALLSIGN%%"},
+        {"%%%%username%%", "", "%%%25%25password%25%25", "%%%25%25password%25%25"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.plantilla.toStdString());
+        EXPECT_EQ(w->PreparaURL(c.plantilla, c.indicativo), c.esperada);
+        EXPECT_EQ(w->PreparaURL(c.plantilla, c.indicativo, true), c.enmascarada);
+    }
+    w->TBIndicativo->setText("dl1abc");
+    EXPECT_EQ(w->PreparaURL("%%district%%", ""), "1");
+    w->TBIndicativo->setText("dlabc");
+    EXPECT_EQ(w->PreparaURL("d=%%district%%", ""), "d=");
+}
+
+TEST_F(EnLinea, DecodeUTF8RepairsBytesThatArrivedOneCharacterEach) {
+    const struct {
+        QString dentro, fuera;
+    } casos[] = {
+        {"", ""},
+        {"EA4XYZ", "EA4XYZ"},
+        {QString::fromUtf16(u"Jos\u00C3\u00A9"), QString::fromUtf16(u"Jos\u00E9")},
+        // C3 81 is "Á": 0x81 is one of the bytes Windows-1252 leaves undefined.
+        {QString::fromUtf16(u"\u00C3\u0081lvaro"), QString::fromUtf16(u"\u00C1lvaro")},
+        {QString::fromUtf16(u"\u00E2\u201A\u00AC"), QString::fromUtf16(u"\u20AC")},
+        {QString("ab") + QChar(0) + "cd", "ab"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(WPrincipal::DecodeUTF8(c.dentro), c.fuera) << c.dentro.toStdString();
+    EXPECT_EQ(WPrincipal::ConvertirACodePage(QString::fromUtf16(u"\u00E9"), 65001, 0), QByteArray("\xC3\xA9"));
+    EXPECT_EQ(WPrincipal::ConvertirACodePage(QString::fromUtf16(u"\u00E9"), -1, 0), QByteArray("\xE9"));
+}
+
+TEST_F(EnLinea, ASessionThatCannotBeOpenedIsToldOnceAndAsksNoLookup) {
+    const QString sinClave = TextoIdioma("NoSesRec") + "\r\n";
+    const std::string larga = Xml("<Session><Error>" + std::string(3000, 'z') + "</Error></Session>");
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+        QString empieza;  // the message begins so
+        QString contiene;
+        qsizetype largo;  // the message's length, or -1
+    };
+    const Caso casos[] = {
+        {"empty answer", [this] { ServicioResponde("/api/session", ""); },
+         TextoIdioma("NoSesQrz") + " " + TextoIdioma("NoResp"), "", -1},
+        {"bad login", [this] { passwordValida = "another"; }, sinClave + "<?xml", "Username/password incorrect", -1},
+        {"long answer", [&] { ServicioResponde("/api/session", larga); }, sinClave + "<?xml", "zzz",
+         sinClave.size() + 2000},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor.ClearRequests();
+        servidor.Handle("/api/session", [this](const LoggedRequest& p) { return Sesion(p); });
+        c.prepara();
+        AceptaMensajes();
+        const size_t antes = script->Prompts().size();
+        Busca("EA4XYZ" + QString::number(++n));
+        ASSERT_EQ(script->Prompts().size(), antes + 1) << "one message, not one more for a second run";
+        const prompt::Message& m = Mensaje(antes);
+        EXPECT_EQ(m.icon, prompt::Information);
+        EXPECT_EQ(m.title, TextoIdioma("Info") + " 127.0.0.1");
+        EXPECT_TRUE(m.text.startsWith(c.empieza)) << m.text.left(200).toStdString();
+        EXPECT_TRUE(m.text.contains(c.contiene));
+        if (c.largo >= 0) {
+            EXPECT_EQ(m.text.size(), c.largo) << "the answer's first 2,000 characters";
+        }
+        EXPECT_EQ(Sesiones(), 1);
+        EXPECT_EQ(Consultas(), 0);
+        EXPECT_TRUE(modulocb::Estado().SesionQrz.isEmpty());
+        EsperaResultadosVacios();
+    }
+    EsperaTrazaSinSecretos();
+}
+
+TEST_F(EnLinea, NotFoundRetriesOnlyAPortableCallsignWithItsBase) {
+    AnyadeEstacion("dl1xyz", {{"call", "DL1XYZ"}, {"fname", "Hans"}, {"name", "M&amp;M"}});
+    Busca("EA8/DL1XYZ");
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_EQ(QueriesConsulta(), (std::vector<std::string>{"s=k3y%2B%2F%3D1&callsign=ea8%2Fdl1xyz",
+                                                            "s=k3y%2B%2F%3D1&callsign=dl1xyz"}));
+    EXPECT_EQ(w->TBIndicativo->text(), "DL1XYZ");
+    EXPECT_EQ(w->UltimoIndicativo, "EA8/DL1XYZ");
+    EXPECT_EQ(Caja("TBNombre"), "Hans");
+    EXPECT_EQ(Caja("TBApellido"), "M&M") << "the second answer's ampersands too";
+
+    // EH1ABC is a callsign of its own, not a form of EA1ABC.
+    AnyadeEstacion("ea1abc", {{"call", "EA1ABC"}, {"fname", "Other station"}});
+    servidor.ClearRequests();
+    Busca("EH1ABC");
+    EXPECT_EQ(Consultas(), 1);
+    EXPECT_EQ(w->TBIndicativo->text(), "EH1ABC");
+    EsperaResultadosVacios();
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_EQ(modulocb::Estado().SesionQrz, kClave) << "a not-found answer carries the key";
+
+    // Any case of "Not found".
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        if (Param(p, "callsign") == "dl1xyz") return Consulta(p);
+        return Respuesta(Xml(BloqueSesion("NOT FOUND: whatever")));
+    });
+    Busca("DL1XYZ/P");
+    EXPECT_EQ(Caja("TBNombre"), "Hans");
+}
+
+TEST_F(EnLinea, AnEmptyAnswerToTheBaseRequestIsToldAndKeepsTheSession) {
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        if (Param(p, "callsign") == "dl1xyz") return Respuesta("");
+        return Consulta(p);
+    });
+    AceptaMensajes();
+    Busca("EA8/DL1XYZ");
+    EXPECT_EQ(Mensajes(), QStringList({TextoIdioma("NoResp")}));
+    EXPECT_EQ(Mensaje(0).title, TextoIdioma("Info") + " 127.0.0.1");
+    EXPECT_EQ(w->TBIndicativo->text(), "DL1XYZ");
+    EXPECT_EQ(modulocb::Estado().SesionQrz, kClave);
+    EXPECT_EQ(Sesiones(), 1) << "no second run: the session is still open";
+    EsperaResultadosVacios();
+}
+
+TEST_F(EnLinea, ALostSessionIsOpenedAgainByOneMoreLookup) {
+    Busca("EA4XYZ");
+    ASSERT_EQ(Caja("TBNombre"), QString::fromUtf8("José María"));
+    CaducaSesion();
+    AnyadeEstacion("ea4abc", {{"call", "EA4ABC"}, {"fname", "Ana"}});
+    Busca("EA4ABC");
+    EXPECT_TRUE(Mensajes().isEmpty()) << "Session Timeout shows no message";
+    EXPECT_EQ(Sesiones(), 2);
+    EXPECT_EQ(Consultas(), 3);
+    EXPECT_EQ(Caja("TBNombre"), "Ana");
+    EXPECT_EQ(modulocb::Estado().SesionQrz, QString::fromStdString(clave));
+
+    // A session that cannot be opened again gives up after that one more lookup.
+    CaducaSesion();
+    passwordValida = "changed";
+    AceptaMensajes();
+    Busca("EA4XYZ");
+    EXPECT_EQ(Sesiones(), 3);
+    EXPECT_EQ(Consultas(), 4);
+    EXPECT_EQ(Mensajes().size(), 1);
+    EsperaResultadosVacios();
+}
+
+TEST_F(EnLinea, ErrorsOfTheServiceAreShownAndAnAnswerWithoutKeyEndsTheSession) {
+    struct Caso {
+        const char* nombre;
+        std::string respuesta;
+        QString mensaje;  // empty: none
+        bool sesionSigue;
+    };
+    const std::string clave = kClave;
+    const Caso casos[] = {
+        {"other error", Xml("<Session><Key>" + clave + "</Key><Error>Invalid callsign</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\nInvalid callsign", true},
+        {"no station, no error", Xml("<Session><Key>" + clave + "</Key></Session>"),
+         TextoIdioma("NoCalRec") + "\r\n" + QString::fromStdString(Xml("<Session><Key>****</Key></Session>")), true},
+        {"error without key", Xml("<Session><Error>Internal fault</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\nInternal fault", false},
+        {"session timeout", Xml("<Session><Error>session TIMEOUT</Error></Session>"), "", false},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        modulocb::Estado().SesionQrz = kClave;
+        ServicioResponde("/api/lookup", c.respuesta);
+        // After a lost session the one more lookup finds the same answer.
+        servidor.Handle("/api/session", [this](const LoggedRequest& p) { return Sesion(p); });
+        AceptaMensajes();
+        const size_t antes = script->Prompts().size();
+        Busca("EA4XYZ" + QString::number(++n));
+        const QStringList vistos = Mensajes().mid(int(antes));
+        if (c.mensaje.isEmpty()) {
+            EXPECT_TRUE(vistos.isEmpty());
+        } else {
+            ASSERT_FALSE(vistos.isEmpty());
+            EXPECT_EQ(vistos[0], c.mensaje);
+        }
+        if (c.sesionSigue) {
+            EXPECT_EQ(modulocb::Estado().SesionQrz, kClave);
+        }
+        EXPECT_EQ(Titulo(), TextoIdioma("BRTWPrincipal"));
+        EsperaResultadosVacios();
+    }
+}
+
+TEST_F(EnLinea, ThreeTimeOutsAreRepeatedSilentlyThenTheUserIsAsked) {
+    modulocb::Estado().SesionQrz = kClave;
+    w->Inet1.TimeoutMs = 200;
+    servidor.Handle("/api/lookup", [](const LoggedRequest&) {
+        Reply r = Respuesta("<late/>");
+        r.delayMs = 1000;
+        return r;
+    });
+    script->Answer(prompt::Yes).Answer(prompt::No);
+    Busca("EA4XYZ");
+    EXPECT_EQ(Consultas(), 8) << "four, the question, Yes, four more, the question, No";
+    ASSERT_EQ(script->Prompts().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const prompt::Message& m = Mensaje(i);
+        EXPECT_EQ(m.buttons, prompt::YesNo);
+        EXPECT_EQ(m.icon, prompt::Question);
+        EXPECT_EQ(m.title, "127.0.0.1 error");
+        EXPECT_TRUE(m.text.startsWith(TextoIdioma("NoResp") + " in ErrorOpenUrl. 35761. ")) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith("\r\n" + TextoIdioma("QuiereReintentar?")));
+    }
+    EsperaResultadosVacios();
+    EXPECT_EQ(Titulo(), TextoIdioma("BRTWPrincipal")) << "a time-out the user gave up on leaves the caption";
+}
+
+TEST_F(EnLinea, ABusyControlIsTriedFiveTimesWithAWaitAfterEach) {
+    modulocb::Estado().SesionQrz = kClave;
+    enlinea::Estado().EsperaOcupadoMs = 40;
+    // Busy four times: the fifth attempt goes through.
+    w->Inet1.BusyForTest(4);
+    Busca("EA4XYZ");
+    EXPECT_EQ(Consultas(), 1);
+    EXPECT_EQ(Caja("TBNombre"), QString::fromUtf8("José María"));
+    EXPECT_EQ(TrazaCallbook().count("  Retrying in one minute"), 4);
+
+    // Busy five times: no request at all, an empty answer, the caption says so.
+    w->Inet1.BusyForTest(5);
+    QElapsedTimer reloj;
+    reloj.start();
+    Busca("EA4ABC");
+    EXPECT_GE(reloj.elapsed(), 5 * 40);
+    EXPECT_EQ(Consultas(), 1);
+    EXPECT_EQ(TrazaCallbook().count("  Retrying in one minute"), 9);
+    EXPECT_TRUE(TrazaCallbook().contains("No answer received (Length of WHtml=0)"));
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_EQ(Titulo(), TextoIdioma("NoResp"));
+    EsperaResultadosVacios();
+
+    // The next answer gives the caption back.
+    Busca("EA4XYZ");
+    EXPECT_EQ(Titulo(), TextoIdioma("BRTWPrincipal"));
+}
+
+TEST_F(EnLinea, ARequestThatFailsOtherwiseTellsNoAnswerInTheCaption) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> prepara;
+    };
+    const int cerrado = testsupport::ClosedPort();
+    const Caso casos[] = {
+        {"closed port", [&] { ApuntaAlServidor(QString("https://127.0.0.1:%1").arg(cerrado), servidor.BaseUrl()); }},
+        {"untrusted certificate", [] { qunsetenv("DORUNA_CA_FILE"); }},
+        {"server error", [&] {
+             servidor.Handle("/api/lookup", [](const LoggedRequest&) {
+                 Reply r = Respuesta("oops");
+                 r.status = 500;
+                 return r;
+             });
+         }},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        CarpetaNueva("doruna" + QString::number(++n));
+        TestServer::TrustCa();
+        ApuntaAlServidor(servidor.BaseUrl());
+        Fuente("qrz", "", "IN");
+        modulocb::Estado().SesionQrz = kClave;
+        c.prepara();
+        Busca("EA4XYZ");
+        EXPECT_TRUE(Mensajes().isEmpty());
+        EXPECT_EQ(Titulo(), TextoIdioma("NoResp"));
+        EXPECT_TRUE(TrazaCallbook().contains("Error in ErrorOpenUrl. 35799. ")) << TrazaCallbook().toStdString();
+        EsperaResultadosVacios();
+        servidor.Handle("/api/lookup", [this](const LoggedRequest& p) { return Consulta(p); });
+    }
+}
+
+TEST_F(EnLinea, TheIOTANameIsLookedUpByTheReferenceAsItStands) {
+    Sql("awards/iota.mdb", "INSERT INTO \"References\" (Code, Description) VALUES ('OC-1''1', 'O''Brien Rock')");
+    struct Caso {
+        const char* iota;
+        QString nombre;
+    } casos[] = {{"EU-004", "Baleares"}, {"OC-1'1", "O'Brien Rock"}, {"EU-999", ""}, {"' OR '1'='1", ""}, {"", ""}};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.iota);
+        const std::string indicativo = "ea" + std::to_string(++n) + "iot";
+        AnyadeEstacion(indicativo, {{"fname", "x"}, {"iota", c.iota}});
+        Busca(QString::fromStdString(indicativo).toUpper());
+        EXPECT_EQ(Caja("TBiota"), c.iota);
+        EXPECT_EQ(Caja("TBnomIOTA"), c.nombre);
+    }
+    // Without the IOTA database the name stays empty.
+    w->HayIOTA = false;
+    AnyadeEstacion("ea9iot", {{"fname", "x"}, {"iota", "EU-004"}});
+    Busca("EA9IOT");
+    EXPECT_EQ(Caja("TBnomIOTA"), "");
+    EXPECT_TRUE(Mensajes().isEmpty());
+}
+
+TEST_F(EnLinea, EachQSLFlagIsYesForOneNoForZeroAndUnknownOtherwise) {
+    const struct {
+        const char* valor;
+        QString texto;
+    } casos[] = {{"1", TextoIdioma("YdComplSI")}, {"0", TextoIdioma("YdComplNO")}, {" 1 ", TextoIdioma("YdComplSI")},
+                 {"2", "??"}, {"", "??"}, {"Y", "??"}, {"-1", "??"}};
+    for (const auto& c : casos) EXPECT_EQ(enlinea::BanderaQSL(c.valor), c.texto) << c.valor;
+}
+
+TEST_F(EnLinea, TheQRZKindGoesOnLineForAnyOriginButCDExactly) {
+    for (const char* origen : {"IN", "cd", ""}) {
+        SCOPED_TRACE(origen);
+        modulocb::Estado().Origen = origen;
+        servidor.ClearRequests();
+        w->TBIndicativo->setText("EA4XYZ");
+        Repite();
+        EXPECT_EQ(Consultas(), 1);
+        EXPECT_EQ(Caja("TBNombre"), QString::fromUtf8("José María"));
+    }
+}

@@ -1,0 +1,554 @@
+// The data-source dialog on the offscreen platform: what its Load shows, what OK stores
+// for each callbook kind, the checks that keep it open, the question on closing, the
+// drives that cannot be read, and the main window's menu item that opens it.
+#include "tests/lookup/fixture_wconfig.h"
+
+#include <QFontMetrics>
+
+namespace {
+
+struct Eleccion {
+    const char* tipo;  // "arcb", "qrz", "buck"
+};
+
+QRadioButton* Opcion(WConfig& d, const QString& tipo) {
+    return tipo == "arcb" ? d.RBarcb : tipo == "qrz" ? d.RBqrz : d.RBbuckmaster;
+}
+
+}  // namespace
+
+TEST_F(WConfigTest, TheLoadShowsTheStoredRecordWithNothingModified) {
+    Registro(ham + "/hamcall/HAM0", "CD", "buck");
+    Sql("config.mdb", "UPDATE Bralto SET UsarProxy = 1, Proxy = 'proxy.example.net', Puerto = 3128, Usuario = 'ea4xyz'");
+    WConfig& c = Dialogo();
+    EXPECT_TRUE(c.RBCD->isChecked());
+    EXPECT_TRUE(c.RBbuckmaster->isChecked());
+    EXPECT_EQ(c.DRLB->Drive(), ham);
+    EXPECT_EQ(c.DLB->Path(), ham + "/hamcall/HAM0");
+    EXPECT_EQ(c.UltimaUnidad, ham + "/hamcall/HAM0");
+    EXPECT_EQ(c.LUnidad->text(), "Folder of the HamCall CD:");
+    EXPECT_EQ(c.DRLB->toolTip(), c.LUnidad->text());
+    EXPECT_EQ(c.DLB->toolTip(), c.LUnidad->text());
+    EXPECT_TRUE(c.CBProxy->isChecked());
+    EXPECT_TRUE(c.TBProxy->isEnabled());
+    EXPECT_TRUE(c.TBPuerto->isEnabled());
+    EXPECT_EQ(c.TBProxy->text(), "proxy.example.net");
+    EXPECT_EQ(c.TBPuerto->text(), "3128");
+    EXPECT_EQ(c.TBUsuario->text(), "ea4xyz");
+    EXPECT_EQ(c.HelpContextID, 169);
+    EXPECT_FALSE(c.Modificado);
+    EXPECT_FALSE(modulocb::Estado().Cargando);
+    // The CD source: the drive and folder lists, not the on-line account.
+    EXPECT_TRUE(c.DRLB->isVisible() && c.DLB->isVisible() && c.LUnidad->isVisible());
+    EXPECT_FALSE(c.CBProxy->isVisible() || c.TBUsuario->isVisible() || c.TBPassword->isVisible());
+
+    // The proxy group stands where the drive prompt stands, a row every 350 twips.
+    EXPECT_EQ(twips::De(c.CBProxy).Top, twips::De(c.LUnidad).Top);
+    EXPECT_EQ(twips::De(c.CBProxy).Left, twips::De(c.RBbuckmaster).Left);
+    int top = twips::De(c.CBProxy).Top;
+    for (auto [etiqueta, caja] : {std::pair<QLabel*, QLineEdit*>{c.LProxy, c.TBProxy}, {c.LPuerto, c.TBPuerto},
+                                  {c.LUsuario, c.TBUsuario}, {c.LPassword, c.TBPassword}}) {
+        top += 350;
+        EXPECT_EQ(twips::De(etiqueta).Top, top) << etiqueta->objectName().toStdString();
+        EXPECT_EQ(twips::De(etiqueta).Left, 285);
+        EXPECT_EQ(twips::De(caja).Top, top - 50);
+        EXPECT_EQ(twips::De(caja).Left, 1285);
+    }
+}
+
+TEST_F(WConfigTest, TheInternetSourceForcesTheOnLineKindAndShowsTheAccount) {
+    // A record that names another kind still opens on the on-line one.
+    Registro(rac, "IN", "arcb");
+    Abierta();
+    Sql("config.mdb", "UPDATE Bralto SET UsarProxy = NULL");
+    WConfig& c = Dialogo();
+    EXPECT_TRUE(c.RBInternet->isChecked());
+    EXPECT_TRUE(c.RBqrz->isChecked());
+    EXPECT_TRUE(c.RBqrz->isEnabled());
+    EXPECT_FALSE(c.RBarcb->isEnabled());
+    EXPECT_FALSE(c.RBbuckmaster->isEnabled());
+    EXPECT_FALSE(c.LUnidad->isVisible() || c.DRLB->isVisible() || c.DLB->isVisible());
+    for (QWidget* x : std::initializer_list<QWidget*>{c.CBProxy, c.LProxy, c.TBProxy, c.LPuerto, c.TBPuerto,
+                                                      c.LUsuario, c.TBUsuario, c.LPassword, c.TBPassword})
+        EXPECT_TRUE(x->isVisible()) << x->objectName().toStdString();
+    // A Null proxy switch is off: host and port are greyed, the account is not.
+    EXPECT_FALSE(c.CBProxy->isChecked());
+    EXPECT_FALSE(c.TBProxy->isEnabled() || c.TBPuerto->isEnabled() || c.LProxy->isEnabled());
+    EXPECT_TRUE(c.TBUsuario->isEnabled() && c.TBPassword->isEnabled());
+    EXPECT_FALSE(c.Modificado);
+
+    // Back to the CD: the kinds come back, the QRZ CD needs no folder list.
+    c.RBCD->setChecked(true);
+    EXPECT_TRUE(c.Modificado);
+    EXPECT_TRUE(c.RBarcb->isEnabled() && c.RBbuckmaster->isEnabled());
+    EXPECT_TRUE(c.DRLB->isVisible());
+    EXPECT_FALSE(c.DLB->isVisible());
+    EXPECT_EQ(c.LUnidad->text(), "Drive of the QRZ CD:");
+    c.RBarcb->setChecked(true);
+    EXPECT_TRUE(c.DLB->isVisible());
+    EXPECT_EQ(c.LUnidad->text(), "Folder of the Radio Amateur Call Book CD:");
+}
+
+TEST_F(WConfigTest, CaptionsAndTooltipsComeFromTheLanguageTexts) {
+    Sql("config.mdb", "UPDATE Configuracion SET Idioma = 3");
+    WConfig& c = Dialogo();
+    const std::pair<QString, QString> textos[] = {
+        {c.windowTitle(), "Bralto - Origen de les dades"},
+        {c.LSeleccione->text(), "Seleccioneu l'origen de les dades"},
+        {c.LUnidad->text(), "Carpeta del CD Radio Amateur Call Book:"},
+        {c.CBProxy->text(), "Fer servir un proxy"},
+        {c.LProxy->text(), "Proxy:"},
+        {c.LPuerto->text(), "Port:"},
+        {c.LUsuario->text(), "Usuari:"},
+        {c.LPassword->text(), "Contrasenya:"},
+        {c.BAceptar->text(), "&Acceptar"},
+        {c.BCancelar->text(), "&Cancel·lar"},
+        {c.BAceptar->toolTip(), "Desar els canvis i tancar"},
+        {c.BCancelar->toolTip(), "Tancar sense desar els canvis"},
+        {c.RBCD->toolTip(), "Cercar en un callbook en CD-ROM"},
+        {c.RBarcb->toolTip(), "Radio Amateur Call Book"},
+        {c.CBProxy->toolTip(), "Connectar a través d'un servidor proxy"},
+        {c.TBProxy->toolTip(), "Nom o adreça del servidor proxy"},
+        {c.TBPuerto->toolTip(), "Port del servidor proxy"},
+        {c.TBUsuario->toolTip(), "El vostre usuari al servei en línia"},
+        {c.TBPassword->toolTip(), "La vostra contrasenya al servei en línia"},
+        {c.RBCD->text(), "CD"},
+        {c.RBInternet->text(), "Internet"},
+        {c.RBqrz->text(), "QRZ"},
+        {c.RBbuckmaster->text(), "HamCall"},
+    };
+    for (const auto& [es, debe] : textos) EXPECT_EQ(es, debe);
+    EXPECT_TRUE(c.LSeleccione->font().bold());
+    EXPECT_EQ(c.TBPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(c.TBProxy->maxLength(), 64);
+    EXPECT_EQ(c.TBUsuario->maxLength(), 32);
+    EXPECT_EQ(c.TBPassword->maxLength(), 32);
+}
+
+TEST_F(WConfigTest, EveryCaptionFitsItsControlInEachLanguage) {
+    const QString capturas = qEnvironmentVariable("BRALTO_CAPTURAS_WCONFIG");
+    for (int idioma : {1, 2, 3}) {
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {idioma});
+        for (const char* tipo : {"arcb", "qrz", "buck", "IN"}) {
+            SCOPED_TRACE(QString("%1 %2").arg(idioma).arg(tipo).toStdString());
+            const bool enLinea = QString(tipo) == "IN";
+            Registro(enLinea ? "" : QString(tipo) == "arcb" ? rac : QString(tipo) == "qrz" ? qrz : ham + "/hamcall/HAM0",
+                     enLinea ? "IN" : "CD", enLinea ? "qrz" : tipo);
+            d.reset();
+            w.reset();
+            WConfig& c = Dialogo();
+            for (QWidget* x : c.findChildren<QWidget*>()) {
+                if (!x->isVisible()) continue;
+                QString texto;
+                int sitio = x->width();
+                if (auto* l = qobject_cast<QLabel*>(x)) texto = l->text();
+                else if (auto* b = qobject_cast<QAbstractButton*>(x)) {
+                    texto = b->text().remove('&');
+                    // Room left by the check mark or the icon.
+                    sitio -= qobject_cast<QPushButton*>(x) ? 24 : 20;
+                }
+                if (texto.isEmpty()) continue;
+                EXPECT_LE(x->fontMetrics().horizontalAdvance(texto), sitio) << x->objectName().toStdString();
+            }
+            if (!capturas.isEmpty())
+                c.grab().save(QString("%1/wconfig_%2_%3.png").arg(capturas).arg(idioma).arg(tipo), "PNG");
+        }
+    }
+}
+
+TEST_F(WConfigTest, OkStoresThePlaceInTheFormOfEachKind) {
+    struct Caso {
+        const char* tipo;
+        QString elegida;  // the folder opened in the folder list
+        QString guardada;
+    };
+    const Caso casos[] = {
+        // The data folder itself stands for its parent, kept with its final "/".
+        {"arcb", rac + "/DATA", rac + "/"},
+        {"arcb", rac, rac},
+        {"arcb", rac + "/rac/data", rac + "/rac/"},
+        // A name that only ends in the letters DATA is no data folder.
+        {"arcb", rac + "/METADATA", rac + "/METADATA"},
+        {"buck", ham + "/hamcall", ham + "/hamcall/HAM0"},
+        {"buck", ham + "/hamcall/HAM0", ham + "/hamcall/HAM0"},
+        {"buck", ham + "/otra/ham0", ham + "/otra/ham0"},
+        {"buck", ham + "/otra", ham + "/otra/HAM0"},
+        // Only the drive counts for the QRZ CD.
+        {"qrz", qrz + "/otra/honda", qrz},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE((QString(k.tipo) + " " + k.elegida).toStdString());
+        Registro("", "IN", "qrz");
+        WConfig& c = Dialogo();
+        c.RBCD->setChecked(true);
+        Opcion(c, k.tipo)->setChecked(true);
+        AbreCarpeta(k.elegida);
+        c.BAceptar->click();
+        EXPECT_FALSE(Abierto());
+        EXPECT_EQ(Campo("DriveCD").toString(), k.guardada);
+        EXPECT_EQ(Campo("CB").toString(), k.tipo);
+        EXPECT_EQ(Campo("Origen").toString(), "CD");
+        const modulocb::EstadoCB& cb = modulocb::Estado();
+        EXPECT_EQ(cb.DriveCD, k.guardada);
+        EXPECT_EQ(cb.CB, k.tipo);
+        EXPECT_EQ(cb.Origen, "CD");
+        EXPECT_FALSE(c.Modificado);
+    }
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
+}
+
+TEST_F(WConfigTest, APlaceWithoutTheCallbookIsRefusedAndTheDialogStaysAsItWas) {
+    struct Caso {
+        const char* tipo;
+        QString elegida;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"arcb", rac + "/ODATA", "The chosen folder holds no Radio Amateur Call Book data (folder DATA)."},
+        {"arcb", rac + "/vacia", "The chosen folder holds no Radio Amateur Call Book data (folder DATA)."},
+        {"qrz", vacio + "/algo", "No QRZ CD data found"},
+        {"buck", ham + "/sin", "The chosen folder holds no HamCall data (folder HAM0)."},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE((QString(k.tipo) + " " + k.elegida).toStdString());
+        Registro(rac, "CD", "arcb");
+        WConfig& c = Dialogo();
+        Opcion(c, k.tipo)->setChecked(true);
+        AbreCarpeta(k.elegida);
+        c.TBUsuario->setText("ea4xyz");
+        script->Answer(prompt::OK);
+        const size_t antes = script->Prompts().size();
+        c.BAceptar->click();
+        ASSERT_EQ(script->Prompts().size(), antes + 1);
+        EXPECT_EQ(Mensaje(antes).text, k.mensaje);
+        EXPECT_EQ(Mensaje(antes).icon, prompt::Critical);
+        EXPECT_EQ(Mensaje(antes).title, "Attention");
+        EXPECT_TRUE(Abierto());
+        EXPECT_EQ(c.DLB->Path(), k.elegida);
+        EXPECT_EQ(c.TBUsuario->text(), "ea4xyz");
+        EXPECT_TRUE(c.Modificado);
+        EXPECT_EQ(Campo("DriveCD").toString(), rac);
+        EXPECT_EQ(Campo("CB").toString(), "arcb");
+    }
+}
+
+TEST_F(WConfigTest, TheOnLineSourceSavesWithoutAFolderCheckAndTrimsTheAccount) {
+    Registro(rac, "CD", "arcb");
+    WConfig& c = Dialogo();
+    AbreCarpeta(vacio + "/algo");  // no callbook anywhere here
+    c.RBInternet->setChecked(true);
+    c.CBProxy->setChecked(true);
+    c.TBProxy->setText("  proxy.example.net ");
+    c.TBPuerto->setText("3128");
+    c.TBUsuario->setText(" ea4xyz  ");
+    c.TBPassword->setText("  secreto ");
+    script->Answer(prompt::OK);  // no secret store answers: the password's place is told
+    c.BAceptar->click();
+    EXPECT_FALSE(Abierto());
+    ASSERT_EQ(Mensajes().size(), 1);
+    EXPECT_TRUE(Mensajes()[0].contains(secretos::Fichero())) << Mensajes()[0].toStdString();
+    EXPECT_EQ(Campo("Origen").toString(), "IN");
+    EXPECT_EQ(Campo("CB").toString(), "qrz");
+    EXPECT_EQ(Campo("DriveCD").toString(), vacio);  // the drive of the hidden list
+    EXPECT_TRUE(Campo("UsarProxy").toBool());
+    EXPECT_EQ(Campo("Proxy").toString(), "proxy.example.net");
+    EXPECT_EQ(Campo("Puerto").toInt(), 3128);
+    EXPECT_EQ(Campo("Usuario").toString(), "ea4xyz");
+    EXPECT_EQ(Campo("Password").toString(), "");
+    const modulocb::EstadoCB& cb = modulocb::Estado();
+    EXPECT_EQ(cb.Proxy, "proxy.example.net");
+    EXPECT_EQ(cb.Usuario, "ea4xyz");
+    EXPECT_EQ(cb.Password, "secreto");
+    EXPECT_TRUE(cb.UsarProxy);
+    EXPECT_EQ(cb.Puerto, 3128);
+}
+
+TEST_F(WConfigTest, ThePortBoxTakesDigitsOnlyAndAnEmptyOneIsZero) {
+    struct Caso {
+        QString tecleado, caja;
+        int guardado;
+    };
+    const Caso casos[] = {
+        {"8a0-8 0", "8080", 8080},
+        {"123456", "12345", 12345},
+        {"99999", "99999", 99999},  // above 65535, saved as typed
+        {"", "", 0},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.tecleado.toStdString());
+        Registro("", "IN", "qrz");
+        WConfig& c = Dialogo();
+        c.CBProxy->setChecked(true);
+        c.TBPuerto->clear();
+        c.TBPuerto->setFocus();
+        Teclea(c.TBPuerto, k.tecleado);
+        EXPECT_EQ(c.TBPuerto->text(), k.caja);
+        c.BAceptar->click();
+        EXPECT_EQ(Campo("Puerto").toInt(), k.guardado);
+        EXPECT_FALSE(Campo("Puerto").isNull());
+    }
+}
+
+TEST_F(WConfigTest, ClosingWithChangesAsksAndTheAnswerDecides) {
+    enum Via { CierreVentana, Escape, Cancelar };
+    struct Caso {
+        Via via;
+        prompt::Answer respuesta;
+        bool abierto, guardado;
+    };
+    const Caso casos[] = {
+        {CierreVentana, prompt::Yes, false, true}, {CierreVentana, prompt::No, false, false},
+        {CierreVentana, prompt::Cancel, true, false}, {Escape, prompt::Yes, false, true},
+        {Escape, prompt::No, false, false},          {Escape, prompt::Cancel, true, false},
+        {Cancelar, prompt::Yes, false, true},         {Cancelar, prompt::No, false, false},
+        {Cancelar, prompt::Cancel, true, false},
+    };
+    auto cierra = [this](Via via) {
+        if (via == CierreVentana) d->close();
+        else if (via == Escape) Pulsa(d.get(), Qt::Key_Escape);
+        else d->BCancelar->click();
+        Procesa();
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(QString("via %1 answer %2").arg(k.via).arg(k.respuesta).toStdString());
+        Registro(rac, "CD", "arcb");
+        WConfig& c = Dialogo();
+        AbreCarpeta(ham + "/hamcall");
+        c.RBbuckmaster->setChecked(true);
+        script->Answer(k.respuesta);
+        const size_t antes = script->Prompts().size();
+        cierra(k.via);
+        ASSERT_EQ(script->Prompts().size(), antes + 1);
+        EXPECT_EQ(Mensaje(antes).text, "The data has been changed. Do you want to save the changes?");
+        EXPECT_EQ(Mensaje(antes).buttons, prompt::YesNoCancel);
+        EXPECT_EQ(Mensaje(antes).icon, prompt::Question);
+        EXPECT_EQ(Mensaje(antes).title, "Attention");
+        EXPECT_EQ(Abierto(), k.abierto);
+        EXPECT_EQ(Campo("DriveCD").toString(), k.guardado ? ham + "/hamcall/HAM0" : rac);
+    }
+
+    // Nothing changed: nothing to ask, by any way out.
+    for (Via via : {CierreVentana, Escape, Cancelar}) {
+        Dialogo();
+        const size_t antes = script->Prompts().size();
+        cierra(via);
+        EXPECT_EQ(script->Prompts().size(), antes);
+        EXPECT_FALSE(Abierto());
+    }
+}
+
+TEST_F(WConfigTest, SavingOnCloseChecksTheFolderOfACdSourceOnly) {
+    // Yes with a CD folder that lacks its callbook: the message, and the dialog stays.
+    Registro(rac, "CD", "arcb");
+    WConfig& c = Dialogo();
+    AbreCarpeta(rac + "/vacia");
+    script->Answer(prompt::Yes).Answer(prompt::OK);
+    c.close();
+    EXPECT_EQ(Mensajes(), QStringList({"The data has been changed. Do you want to save the changes?",
+                                       "The chosen folder holds no Radio Amateur Call Book data (folder DATA)."}));
+    EXPECT_TRUE(Abierto());
+    EXPECT_EQ(Campo("DriveCD").toString(), rac);
+
+    // The on-line source saves on Yes whatever the hidden folder holds.
+    c.RBInternet->setChecked(true);
+    script->Answer(prompt::Yes);
+    c.close();
+    EXPECT_FALSE(Abierto());
+    EXPECT_EQ(Mensajes().size(), 3);
+    EXPECT_EQ(Campo("Origen").toString(), "IN");
+}
+
+TEST_F(WConfigTest, UnloadingTheWindowsAsksTheQuestionAgainAfterEachCancel) {
+    WConfig& c = Dialogo();
+    c.TBUsuario->setText("ea4xyz");
+    script->Answer(prompt::Cancel).Answer(prompt::Cancel).Answer(prompt::No);
+    modulo::DescargaFormularios();
+    EXPECT_EQ(Mensajes(), QStringList(3, "The data has been changed. Do you want to save the changes?"));
+    EXPECT_FALSE(Abierto());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Campo("Usuario").toString(), "");
+}
+
+TEST_F(WConfigTest, ADriveThatCannotBeReadIsAskedAgainOrLeftForTheLastGoodOne) {
+    Registro(rac, "CD", "arcb");
+    WConfig& c = Dialogo();
+    const QString pregunta = "Error accessing the drive " + roto + " [EXPULSADO]\rNo such file or directory\rDo you "
+                             "want to retry?";
+    script->Answer(prompt::Yes).Answer(prompt::No);
+    EligeUnidad(roto);
+    EXPECT_EQ(Mensajes(), QStringList(2, pregunta));
+    EXPECT_EQ(Mensaje(0).buttons, prompt::YesNo);
+    EXPECT_EQ(Mensaje(0).icon, prompt::Exclamation);
+    EXPECT_EQ(Mensaje(0).title, "Attention");
+    // Back on the drive it came from (the stored place at the Load).
+    EXPECT_EQ(c.DRLB->Raiz(), rac);
+    EXPECT_EQ(c.DLB->Path(), rac);
+    EXPECT_EQ(c.UltimaUnidad, rac + " [RAC2003]");
+    EXPECT_TRUE(c.Modificado);
+}
+
+TEST_F(WConfigTest, WhenTheLastGoodDriveFailsTooTheListFallsBackToTheRoot) {
+    Registro(rac, "CD", "arcb");
+    WConfig& c = Dialogo();
+    // The disc of the stored place has gone since the Load: going back to it fails too.
+    QDir().rename(rac, dir.file("fuera"));
+    script->Answer(prompt::No).Answer(prompt::No);
+    EligeUnidad(roto);
+    ASSERT_EQ(Mensajes().size(), 2);
+    EXPECT_TRUE(Mensajes()[0].startsWith("Error accessing the drive " + roto + " [EXPULSADO]\r"));
+    EXPECT_TRUE(Mensajes()[1].startsWith("Error accessing the drive " + rac + " [RAC2003]\r"));
+    EXPECT_EQ(c.DRLB->Raiz(), respaldo);
+    EXPECT_EQ(c.DLB->Path(), respaldo);
+    EXPECT_EQ(c.UltimaUnidad, respaldo);
+}
+
+TEST_F(WConfigTest, WhenTheRootFailsTooTheDialogSaysSoOnceAndAsksNoMore) {
+    Registro(rac, "CD", "arcb");
+    WConfig& c = Dialogo();
+    c.UnidadRespaldo = roto;
+    QDir().rename(rac, dir.file("fuera"));
+    QDir().rename(vacio, dir.file("fuera2"));
+    script->Answer(prompt::No).Answer(prompt::No).Answer(prompt::OK);
+    EligeUnidad(vacio);
+    ASSERT_EQ(Mensajes().size(), 3);
+    EXPECT_TRUE(Mensajes()[0].startsWith("Error accessing the drive " + vacio + " [VACIO]\r"));
+    EXPECT_TRUE(Mensajes()[1].startsWith("Error accessing the drive " + rac + " [RAC2003]\r"));
+    EXPECT_EQ(Mensajes()[2], "Error accessing the drive " + roto + " [EXPULSADO]\rNo such file or directory");
+    EXPECT_EQ(Mensaje(2).buttons, prompt::OKOnly);
+    EXPECT_TRUE(script->Exhausted());
+}
+
+TEST_F(WConfigTest, ANewUserOrPasswordForgetsTheSessionKey) {
+    struct Caso {
+        QString usuario, password;
+        bool seOlvida;
+    };
+    const Caso casos[] = {{"ea4xyz", "secreto", false}, {"ea4abc", "secreto", true}, {"ea4xyz", "otra", true}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE((k.usuario + " " + k.password).toStdString());
+        Registro("", "IN", "qrz");
+        WConfig& c = Dialogo();
+        modulocb::EstadoCB& cb = modulocb::Estado();
+        cb.Usuario = "ea4xyz";
+        cb.Password = "secreto";
+        cb.SesionQrz = "k3y";
+        c.TBUsuario->setText(k.usuario);
+        c.TBPassword->setText(k.password);
+        script->Fallback([](const prompt::Recorded&) { return QString("OK"); });
+        c.BAceptar->click();
+        EXPECT_EQ(cb.SesionQrz.isEmpty(), k.seOlvida);
+    }
+}
+
+TEST_F(WConfigTest, TheButtonsBeepByTheSoundSetting) {
+    struct Caso {
+        int senyal, aceptar, cancelar;
+    };
+    for (const Caso& k : {Caso{0, 1, 1}, Caso{1, 1, 1}, Caso{2, 1, 0}, Caso{3, 0, 0}}) {
+        SCOPED_TRACE(k.senyal);
+        Registro("", "IN", "qrz");
+        WConfig& c = Dialogo();
+        modulo::Estado().SenyalAcustica = k.senyal;
+        c.BCancelar->click();
+        EXPECT_EQ(c.Pitidos, k.cancelar);
+        WConfig& o = Dialogo();
+        modulo::Estado().SenyalAcustica = k.senyal;
+        o.BAceptar->click();
+        EXPECT_EQ(o.Pitidos, k.aceptar);
+    }
+}
+
+TEST_F(WConfigTest, AMissingSettingsRecordEndsTheProgram) {
+    Abierta();
+    Sql("config.mdb", "DELETE FROM Bralto");
+    WConfig c(w.get());
+    // The program end tells it once more when it stores the window's place.
+    script->Answer(prompt::OK).Answer(prompt::OK);
+    EXPECT_FALSE(c.Carga());
+    EXPECT_EQ(Mensajes(), QStringList(2, "Configuration data record not found"));
+    EXPECT_EQ(Mensaje(0).title, "Configuration error");
+    EXPECT_EQ(fines, QStringList{"SalirPrograma"});
+}
+
+TEST_F(WConfigTest, TheMenuItemOpensTheDialogAndTheProxyServesWhenItCloses) {
+    Registro("", "IN", "qrz");
+    Abierta();
+    struct Caso {
+        bool usar;
+        int acceso;
+        QString proxy;
+    };
+    for (const Caso& k : {Caso{true, inet::icNamedProxy, "proxy.example.net:3128"}, Caso{false, inet::icDirect, ""}}) {
+        SCOPED_TRACE(k.usar);
+        bool visto = false, modal = false;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* c = w->findChild<WConfig*>();
+            if (!c || !c->isVisible()) return;
+            vigia.stop();
+            visto = true;
+            modal = c->isModal() && QApplication::activeModalWidget() == c;
+            c->CBProxy->setChecked(k.usar);
+            c->TBProxy->setText("proxy.example.net");
+            c->TBPuerto->setText("3128");
+            c->BAceptar->click();
+        });
+        vigia.start();
+        w->Toolbar1_ButtonClick("Opciones");
+        EXPECT_TRUE(visto);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(w->Inet1.AccessType, k.acceso);
+        EXPECT_EQ(w->Inet1.Proxy, k.proxy);
+        EXPECT_EQ(w->findChild<WConfig*>(), nullptr);  // unloaded when it closed
+    }
+}
+
+namespace {
+
+// Every name below the folder in lower case, as some CD file systems are mounted.
+void NombresEnMinusculas(const QString& carpeta) {
+    for (const QFileInfo& f : QDir(carpeta).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (f.isDir()) NombresEnMinusculas(f.absoluteFilePath());
+        const QString nombre = f.fileName().toLower();
+        if (nombre != f.fileName()) ASSERT_TRUE(QDir(carpeta).rename(f.fileName(), nombre)) << nombre.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(WConfigTest, ACdMountedInLowerCaseIsFoundThroughWhatTheDialogStored) {
+    // The demo callbooks of the program folder, their names in lower case.
+    const QString cds = prog + "/callbooks";
+    NombresEnMinusculas(cds);
+    ASSERT_TRUE(QFileInfo::exists(cds + "/rac/data/qslmgr.dat"));
+    ASSERT_TRUE(QFileInfo::exists(cds + "/ham0/hamcall.dat"));
+    unidades::PonFuenteMontajes([&] { return std::vector<unidades::Unidad>{{cds, ""}, {cds + "/qrzcd", "QRZ"}}; });
+    struct Caso {
+        const char* tipo;
+        QString unidad, carpeta, guardada;
+    };
+    const Caso casos[] = {
+        {"arcb", cds, cds + "/rac/data", cds + "/rac/"},
+        {"qrz", cds + "/qrzcd", cds + "/qrzcd", cds + "/qrzcd"},
+        {"buck", cds, cds, cds + "/HAM0"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.tipo);
+        WConfig& c = Dialogo();
+        c.RBCD->setChecked(true);
+        Opcion(c, k.tipo)->setChecked(true);
+        EligeUnidad(k.unidad);
+        c.DLB->PonPath(k.carpeta);
+        c.BAceptar->click();
+        ASSERT_FALSE(Abierto());
+        EXPECT_EQ(Campo("DriveCD").toString(), k.guardada);
+
+        w->TBIndicativo->setText("TT8XB");
+        w->UltimoIndicativo.clear();
+        w->CBAceptar->click();
+        EXPECT_EQ(w->TBApellido->text().trimmed(), "Mahamat");
+        if (QString(k.tipo) == "arcb") EXPECT_EQ(w->FilasGrid(), 4);  // header and three managers
+    }
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
+}

@@ -1,0 +1,333 @@
+// The maintenance's driver and compaction steps on a real program folder: the order of
+// the steps, the progress texts, the "in use" question with a second process holding a
+// file, the error reports, missing optional files, and kills in the middle.
+#include "tests/maintenance/fixture_mantenimiento.h"
+
+#include "platform/db_replace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using mantenimiento::CompactarLaBD;
+
+namespace {
+
+ino_t Inodo(const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+class Compactar : public MantenimientoTest {};
+
+TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTheirRows) {
+    Arranque();
+    const QStringList ficheros = {"direcc.mdb", "log.mdb", "config.mdb", "tablas.mdb", "work.mdb", "vhf.mdb"};
+    std::vector<ino_t> antes;
+    for (const QString& f : ficheros) antes.push_back(Inodo(Ruta(f)));
+
+    CompactarLaBD();
+
+    QStringList pasos;
+    for (const QString& l : LineasTraza())
+        if (l.startsWith("Going to call ") || l.endsWith("CompactarLaBD")) pasos << l;
+    EXPECT_EQ(pasos, QStringList({"Entering CompactarLaBD", "Going to call RebuildDirecc", "Going to call CompactarDirecc",
+                                  "Going to call CompactarLog", "Going to call RebuildTablaLocators",
+                                  "Going to call CompactarLog", "Going to call CompactarConfig",
+                                  "Going to call CompactarTablas", "Going to call CompactarWork",
+                                  "Going to call CompactarVhf", "Leaving CompactarLaBD"}));
+    const modulo::EstadoModulo& e = modulo::Estado();
+    for (const dao::Database* db : {&e.dbDirecc, &e.dbLog, &e.dbConfig, &e.dbTablas, &e.dbVhf})
+        EXPECT_TRUE(db->IsOpen());
+    EXPECT_EQ(e.dbLog.Name(), prog + "/log.mdb");
+    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_NE(Inodo(Ruta(ficheros[i])), antes[i]) << ficheros[i].toStdString();
+    EXPECT_EQ(Copias(prog), QStringList());
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), 13);
+    EXPECT_EQ(Valor("direcc.mdb", "SELECT COUNT(*) FROM direcc").toInt(), 3);
+    EXPECT_EQ(Valor("vhf.mdb", "SELECT COUNT(*) FROM vhf").toInt(), 5);
+    EXPECT_TRUE(script->Prompts().empty());
+    EXPECT_TRUE(fines.isEmpty());
+
+    // The address book's own trace of its compaction.
+    const QStringList lineas = LineasTraza();
+    const qsizetype entra = lineas.indexOf("Entra en CompactarDirecc");
+    ASSERT_GE(entra, 0);
+    EXPECT_EQ(lineas.mid(entra, 4),
+              QStringList({"Entra en CompactarDirecc",
+                           "Va a hacer DBEngine.CompactDatabase de " + prog + "/direcc.mdb sobre " + prog + "/Wdirecc.mdb",
+                           "Renombro " + prog + "/Wdirecc.mdb como " + prog + "/direcc.mdb", "Sale de CompactarDirecc"}));
+}
+
+TEST_F(Compactar, EachStepShowsItsTextsAndOnlyTheRebuildsTheirBar) {
+    Arranque();
+    modulo::Estado().Idioma = 2;  // the texts in a language, to tell the keys apart
+    QStringList textos;
+    QStringList barras;
+    const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
+    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+        ASSERT_TRUE(v.isVisible());
+        const QString texto = v.Label1->text();
+        if (!textos.isEmpty() && textos.last() == texto) {
+            if (v.ProgressBar1->isVisible() && v.ProgressBar1->value() == v.ProgressBar1->maximum())
+                barras.last() = QString("%1/%2").arg(v.ProgressBar1->value()).arg(v.ProgressBar1->maximum());
+            return;
+        }
+        textos << texto;
+        barras << (v.ProgressBar1->isVisible() ? QString("0/%1").arg(v.ProgressBar1->maximum()) : QString());
+        if (!capturas.isEmpty()) v.grab().save(QString("%1/progreso_%2.png").arg(capturas).arg(textos.size()));
+    };
+
+    CompactarLaBD();
+
+    EXPECT_EQ(textos, QStringList({"Updating the address book...", "Repairing the address book database...",
+                                   "Compacting the address book database...", "Repairing the log database...",
+                                   "Compacting the log database...", "Updating the locator and entity statistics...",
+                                   "Repairing the log database...", "Compacting the log database...",
+                                   "Repairing the configuration database...", "Compacting the configuration database...",
+                                   "Repairing the tables database...", "Compacting the tables database...",
+                                   "Repairing the work database...", "Compacting the work database...",
+                                   "Repairing the VHF database..."}));
+    EXPECT_EQ(barras, QStringList({"3/3", "", "", "", "", "13/13", "", "", "", "", "", "", "", "", ""}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == "WProgreso") << "a progress window outlived its step";
+}
+
+TEST_F(Compactar, BeforeTheLanguageIsReadEveryTextIsTheFirstLanguagesPlaceholder) {
+    Arranque();
+    QStringList textos;
+    const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
+    bool capturada = false;
+    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+        textos << v.Label1->text();
+        if (!capturas.isEmpty() && !capturada && v.ProgressBar1->isVisible()) {
+            capturada = v.grab().save(capturas + "/progreso_sin_idioma.png");
+        }
+    };
+    CompactarLaBD();
+    textos.removeDuplicates();
+    EXPECT_EQ(textos, QStringList({"Lang #0!"}));
+}
+
+// The "in use" question of each step that asks it, with a second process holding the file.
+TEST_F(Compactar, AFileHeldElsewhereAsksAgainWhileHeldAndGoesOnOnceFree) {
+    const struct {
+        const char* paso;
+        void (*compacta)();
+        const char* fichero;
+        QString texto;
+        QString titulo;
+    } casos[] = {
+        {"CompactarLog", mantenimiento::CompactarLog, "log.mdb", "File Libro.MDB in use. Do you want to retry?",
+         "Attention"},
+        {"CompactarDirecc", mantenimiento::CompactarDirecc, "direcc.mdb", "File DIRECC.MDB in use. Do you want to retry?",
+         "Attention"},
+        {"CompactarConfig", mantenimiento::CompactarConfig, "config.mdb", "", "Attention"},
+        {"CompactarTablas", mantenimiento::CompactarTablas, "tablas.mdb",
+         "File TABLAS.MDB in use. Make sure that there is no other copy of Doruna running either on this PC or on "
+         "another PC of the network. Do you want to retry?",
+         "Warning !"},
+    };
+    Arranque();
+    modulo::Estado().Idioma = 2;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.paso);
+        const QString ruta = prog + "/" + c.fichero;
+        const QString texto = c.texto.isEmpty() ? "File " + ruta + " in use. Do you want to retry?" : c.texto;
+        const ino_t antes = Inodo(ruta);
+        auto holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{ruta, "shared"});
+        ASSERT_EQ(holder->WaitReady(), "ready");
+        script.reset();  // one script at a time: the old one goes before the new one comes
+        script = std::make_unique<prompt::PromptScript>();
+        script->Answer(prompt::Yes).Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+            holder->Stop();  // the other program lets it go while the question is up
+            return "Yes";
+        });
+        c.compacta();
+        ASSERT_EQ(script->Prompts().size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(Mensaje(i).text, texto);
+            EXPECT_EQ(Mensaje(i).buttons, prompt::YesNo);
+            EXPECT_EQ(Mensaje(i).icon, prompt::Question);
+            EXPECT_EQ(Mensaje(i).title, c.titulo);
+        }
+        EXPECT_NE(Inodo(ruta), antes);
+        EXPECT_TRUE(fines.isEmpty());
+    }
+}
+
+TEST_F(Compactar, NoToTheQuestionEndsTheProgramAndAReadOnlyFileAsksItToo) {
+    for (bool soloLectura : {false, true}) {
+        SCOPED_TRACE(soloLectura ? "read-only" : "held");
+        CarpetaNueva(soloLectura ? "solo_lectura" : "retenido");
+        Arranque();
+        const QString log = prog + "/log.mdb";
+        std::unique_ptr<testsupport::Helper> holder;
+        if (soloLectura) {
+            ASSERT_TRUE(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup));
+        } else {
+            holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{log, "shared"});
+            ASSERT_EQ(holder->WaitReady(), "ready");
+        }
+        const QByteArray antes = testsupport::ReadFile(log);
+        script->Answer(prompt::No);
+        EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
+        ASSERT_EQ(script->Prompts().size(), 1u);
+        EXPECT_EQ(Mensaje(0).text, "Lang #0! Libro.MDB Lang #0!. Lang #0!");
+        EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+        EXPECT_EQ(testsupport::ReadFile(log), antes);
+        EXPECT_EQ(Copias(prog), QStringList());
+    }
+}
+
+// The error report of each step: its box, its trace line, the program's end; the file as
+// it was and no copy beside it.
+TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas) {
+    const struct {
+        const char* paso;
+        void (*compacta)();
+        const char* fichero;
+        bool retenido;  // held by another process; otherwise damaged
+        QString caja;   // %1: the error's description
+        QString titulo;
+        QString traza;
+    } casos[] = {
+        {"CompactarLog", mantenimiento::CompactarLog, "log.mdb", false, "%1", "Lang #0!", "Error in CompactarLog. %1"},
+        {"CompactarConfig", mantenimiento::CompactarConfig, "config.mdb", false, "%1", "Lang #0!",
+         "Error in CompactarConfig. %1"},
+        {"CompactarTablas", mantenimiento::CompactarTablas, "tablas.mdb", false, "%1", "Warning !",
+         "Error in CompactarTablas. %1"},
+        {"CompactarDirecc", mantenimiento::CompactarDirecc, "direcc.mdb", false, "Error 3343 in CompactarDirecc. %1",
+         "Lang #0!", "Error 3343 in CompactarDirecc. %1"},
+        {"CompactarVhf", mantenimiento::CompactarVhf, "vhf.mdb", false, "%1", "Lang #0!", "Error in CompactarVhf. %1"},
+        // No question for the work database: the compaction itself finds it held.
+        {"CompactarWork", mantenimiento::CompactarWork, "work.mdb", true, "%1", "Lang #0!", "Error in CompactarWork. %1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.paso);
+        CarpetaNueva(c.paso);
+        Arranque();
+        const QString ruta = prog + "/" + c.fichero;
+        std::unique_ptr<testsupport::Helper> holder;
+        QString descripcion;
+        if (c.retenido) {
+            holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{ruta, "shared"});
+            ASSERT_EQ(holder->WaitReady(), "ready");
+            descripcion = "Could not use '" + ruta + "'; file already in use.";
+        } else {
+            // Cut in the middle: no longer a database.
+            QFile f(ruta);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(f.size() / 2));
+            f.close();
+            descripcion = "Unrecognized database format '" + ruta + "'.";
+        }
+        const QByteArray antes = testsupport::ReadFile(ruta);
+        script->Answer(prompt::OK);
+        EXPECT_THROW(c.compacta(), FinCapturado);
+        ASSERT_EQ(script->Prompts().size(), 1u);
+        EXPECT_EQ(Mensaje(0).text, c.caja.arg(descripcion));
+        EXPECT_EQ(Mensaje(0).icon, prompt::Critical);
+        EXPECT_EQ(Mensaje(0).buttons, prompt::OKOnly);
+        EXPECT_EQ(Mensaje(0).title, c.titulo);
+        EXPECT_TRUE(LineasTraza().contains(c.traza.arg(descripcion))) << Traza().toStdString();
+        EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+        EXPECT_EQ(testsupport::ReadFile(ruta), antes);
+        EXPECT_EQ(Copias(prog), QStringList());
+        holder.reset();
+    }
+}
+
+TEST_F(Compactar, MissingOptionalDatabasesSkipTheirStepsWithATraceLine) {
+    for (const char* f : {"direcc.mdb", "work.mdb", "vhf.mdb"}) ASSERT_TRUE(QFile::remove(prog + "/" + f));
+    Arranque();
+    CompactarLaBD();
+    const QStringList lineas = LineasTraza();
+    for (const QString& l : {"RebuildDirecc: " + prog + "/direcc.mdb does not exist; nothing to repair",
+                             "CompactarDirecc: " + prog + "/direcc.mdb does not exist; nothing to compact",
+                             "CompactarWork: " + prog + "/work.mdb does not exist; nothing to compact",
+                             "CompactarVhf: " + prog + "/vhf.mdb does not exist; nothing to compact",
+                             QString("Leaving CompactarLaBD")})
+        EXPECT_TRUE(lineas.contains(l)) << l.toStdString();
+    EXPECT_FALSE(modulo::Estado().dbDirecc.IsOpen());
+    EXPECT_FALSE(modulo::Estado().dbVhf.IsOpen());
+    EXPECT_TRUE(modulo::Estado().dbLog.IsOpen());
+    for (const char* f : {"direcc.mdb", "work.mdb", "vhf.mdb"}) EXPECT_FALSE(QFileInfo::exists(prog + "/" + f));
+    EXPECT_TRUE(fines.isEmpty());
+}
+
+TEST_F(Compactar, ALogElsewhereIsCopiedBesideItselfAndALeftoverCopyGoesFirst) {
+    const QString otra = dir.file("registros");
+    ASSERT_TRUE(QDir().mkpath(otra));
+    ASSERT_TRUE(QDir().rename(prog + "/log.mdb", otra + "/log.mdb"));
+    testsupport::WriteFile(prog + "/Doruna.ini",
+                           ("[STARTUP]\r\nLastOpenConfig=config.mdb\r\nLastOpenLog=" + otra + "/log.mdb\r\n").toUtf8());
+    testsupport::WriteFile(otra + "/Wlog.mdb", "what a run killed half-way left");
+    Arranque();
+    mantenimiento::CompactarLog();
+    EXPECT_EQ(Copias(otra), QStringList());
+    EXPECT_EQ(Copias(prog), QStringList());
+    EXPECT_EQ(modulo::Estado().dbLog.Name(), otra + "/log.mdb");
+    EXPECT_EQ(Valor(otra + "/log.mdb", "SELECT COUNT(*) FROM log").toInt(), 13);
+    EXPECT_TRUE(script->Prompts().empty());
+}
+
+TEST_F(Compactar, AStepGivenUpWhileAQSOIsInProgressEndsTheMaintenanceWithoutMoreWords) {
+    modulo::PonGanchoFin([this](const char* cual) { fines << cual; });  // the program end returns
+    Arranque();
+    testsupport::Helper holder("dbholder", {prog + "/log.mdb", "shared"});
+    ASSERT_EQ(holder.WaitReady(), "ready");
+    script->Answer(prompt::No);
+    EXPECT_FALSE(mantenimiento::CompactarLaBDDesdeArranque(prog + "/tablas.mdb"));
+    EXPECT_EQ(script->Prompts().size(), 1u);
+    EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+    EXPECT_TRUE(LineasTraza().contains("CompactarLaBD given up"));
+    EXPECT_FALSE(LineasTraza().contains("Going to call RebuildTablaLocators"));
+}
+
+// A compaction killed outright: while it copies a large log, and between the copy and the
+// rename. Every database still opens with all its rows, and the next run cleans up.
+TEST_F(Compactar, AKilledCompactionLosesNothingAndTheNextRunCleansUp) {
+    const QString log = prog + "/log.mdb";
+    const QString copia = prog + "/Wlog.mdb";
+    Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                   "INSERT INTO log (Estacion, FechaHora, Observacio) SELECT 'K' || i, '2024-05-01 10:00:00', "
+                   "hex(zeroblob(500)) FROM n");
+    const int filas = 40013;
+    const qint64 tamanyo = QFileInfo(log).size();
+    ASSERT_GT(tamanyo, 30'000'000);
+
+    for (bool enLaCopia : {true, false}) {
+        SCOPED_TRACE(enLaCopia ? "during the copy" : "between copy and rename");
+        testsupport::Helper compactador("dbcompact", enLaCopia ? QStringList{log, "Wlog.mdb"}
+                                                               : QStringList{log, "Wlog.mdb", "pause"});
+        ASSERT_EQ(compactador.WaitReady(), "copying");
+        if (enLaCopia) {
+            for (int i = 0; i < 20000 && QFileInfo(copia).size() < 1'000'000; ++i) QThread::usleep(200);
+        } else {
+            ASSERT_TRUE(compactador.process().waitForReadyRead(20000));
+            ASSERT_EQ(QString::fromUtf8(compactador.process().readLine()).trimmed(), "copied");
+        }
+        ::kill(compactador.process().processId(), SIGKILL);
+        ASSERT_TRUE(compactador.process().waitForFinished(5000));
+        ASSERT_TRUE(QFileInfo::exists(copia));
+        if (enLaCopia) EXPECT_LT(QFileInfo(copia).size(), tamanyo * 9 / 10) << "the copy had finished already";
+
+        for (const char* f : {"config.mdb", "tablas.mdb", "direcc.mdb", "work.mdb", "vhf.mdb"})
+            EXPECT_GT(Valor(f, "SELECT COUNT(*) FROM sqlite_master").toInt(), 0) << f;
+        EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), filas);
+
+        // The next run.
+        Reinicia();
+        Arranque();
+        mantenimiento::CompactarLog();
+        EXPECT_EQ(Copias(prog), QStringList());
+        EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), filas);
+        modulo::ReiniciaEstado();
+    }
+}

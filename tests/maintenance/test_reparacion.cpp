@@ -1,0 +1,168 @@
+// The repair of the address book and of every QSO, and the statistics rebuilt from the
+// repaired log, on the demo folder's real tables (the field's country file).
+#include "tests/maintenance/fixture_mantenimiento.h"
+
+using mantenimiento::RebuildDirecc;
+using mantenimiento::RebuildTablaLocators;
+
+namespace {
+
+const char* const Estadisticas[] = {
+    "SELECT Banda, Locator, TipoPropa, NroQSOs, NroConfirmaciones FROM locators ORDER BY Banda, Locator, TipoPropa",
+    "SELECT Banda, DXCC, TipoPropa, Modo, NroQSOs, NroConfirmaciones FROM EntidadesDxcc "
+    "ORDER BY Banda, DXCC, TipoPropa, Modo"};
+
+}  // namespace
+
+class Reparacion : public MantenimientoTest {
+protected:
+    QStringList EstadoEstadisticas() { return Filas("log.mdb", Estadisticas[0]) + Filas("log.mdb", Estadisticas[1]); }
+};
+
+TEST_F(Reparacion, TheRebuildOfTheSeedLogCountsTheStatisticsItHolds) {
+    const QStringList guardadas = EstadoEstadisticas();
+    ASSERT_EQ(guardadas.size(), 26);
+    Sql("log.mdb", "UPDATE locators SET NroQSOs = 5");
+    Sql("log.mdb", "INSERT INTO EntidadesDxcc VALUES ('20m', '1', 'T', 3, 'CW', 0)");
+    ArranqueConLog();
+    RebuildTablaLocators();
+    EXPECT_EQ(EstadoEstadisticas(), guardadas);
+    EXPECT_TRUE(fines.isEmpty());
+}
+
+// Each QSO alone in the log, repaired; the fields as the rebuild leaves them.
+TEST_F(Reparacion, EachFieldOfAQSOIsRepairedByItsRule) {
+    struct Caso {
+        const char* regla;
+        QVariantList qso;  // Estacion, FechaHora, HoraFin, CodDXCC, ZonaCQ, ZonaITU, Continente, Locator, Diploma1
+        const char* esperado;  // Estacion|FechaHora|HoraFin|CodDXCC|ZonaCQ|ZonaITU|Continente|Diploma1
+    };
+    const QVariant N;  // Null
+    const QString dia = "2024-03-10 12:00:00";
+    const Caso casos[] = {
+        {"entity, zones and continent lost", {"DL1ABC", dia, N, 0, 0, 0, N, "JO62QM", N},
+         "DL1ABC|2024-03-10 12:00:00|NULL|230|14|28|EU|"},
+        {"an entity above the highest known", {"DL1ABC", dia, N, 9999, 14, 28, "EU", "JO62QM", N},
+         "DL1ABC|2024-03-10 12:00:00|NULL|230|14|28|EU|"},
+        {"a valid entity is kept as it is", {"DL1ABC", dia, N, 281, 14, 28, "XX", "JO62QM", N},
+         "DL1ABC|2024-03-10 12:00:00|NULL|281|14|28|XX|"},
+        {"433 becomes 344", {"DL1ABC", dia, N, 433, 14, 28, "EU", "JO62QM", N},
+         "DL1ABC|2024-03-10 12:00:00|NULL|344|14|28|EU|"},
+        {"522 before it counts", {"Z60A", "2005-01-01 10:00:00", N, 522, 15, 28, "EU", "KN02", N},
+         "Z60A|2005-01-01 10:00:00|NULL|0|15|28|EU|"},
+        {"522 resolved before it counts", {"Z60A", "2005-01-01 10:00:00", N, 0, 15, 28, "EU", "KN02", N},
+         "Z60A|2005-01-01 10:00:00|NULL|0|15|28|EU|"},
+        {"522 once it counts", {"Z60A", dia, N, 522, 15, 28, "EU", "KN02", N}, "Z60A|2024-03-10 12:00:00|NULL|522|15|28|EU|"},
+        {"zones out of range", {"DL1ABC", dia, N, 230, 41, 76, "EU", "JO62QM", N},
+         "DL1ABC|2024-03-10 12:00:00|NULL|230|14|28|EU|"},
+        {"a callsign that resolves to nothing keeps its values", {"QQQQ", dia, N, 0, 0, 99, N, "", N},
+         "QQQQ|2024-03-10 12:00:00|NULL|0|0|99||"},
+        {"Antarctica's continent", {"3Y0ZZ", dia, N, 13, 13, 74, "", "", N}, "3Y0ZZ|2024-03-10 12:00:00|NULL|13|13|74|AN|"},
+        {"ends at midnight after starting at 23:30", {"DL1ABC", "2024-03-10 23:30:00", "2024-03-11 00:00:00", 230, 14, 28, "EU", "", N},
+         "DL1ABC|2024-03-10 23:30:00|2024-03-11 00:00:00|230|14|28|EU|"},
+        {"ends at midnight after starting at 23:00", {"DL1ABC", "2024-03-10 23:00:00", "2024-03-11 00:00:45", 230, 14, 28, "EU", "", N},
+         "DL1ABC|2024-03-10 23:00:00|2024-03-11 00:00:45|230|14|28|EU|"},
+        {"ends at midnight after starting at 23:15", {"DL1ABC", "2024-03-10 23:15:00", "2024-03-11 00:00:00", 230, 14, 28, "EU", "", N},
+         "DL1ABC|2024-03-10 23:15:00|NULL|230|14|28|EU|"},
+        {"ends at 00:00:30 after starting at 22:00", {"DL1ABC", "2024-03-10 22:00:00", "2024-03-11 00:00:30", 230, 14, 28, "EU", "", N},
+         "DL1ABC|2024-03-10 22:00:00|NULL|230|14|28|EU|"},
+        {"ends at 00:01", {"DL1ABC", "2024-03-10 22:00:00", "2024-03-11 00:01:00", 230, 14, 28, "EU", "", N},
+         "DL1ABC|2024-03-10 22:00:00|2024-03-11 00:01:00|230|14|28|EU|"},
+        {"a year of three digits", {"DL1ABC", "0199-06-01 10:00:00", N, 230, 14, 28, "EU", "", N},
+         "DL1ABC|1990-06-01 10:00:00|NULL|230|14|28|EU|"},
+        {"the year 1000", {"DL1ABC", "1000-06-01 10:00:00", N, 230, 14, 28, "EU", "", N},
+         "DL1ABC|1000-06-01 10:00:00|NULL|230|14|28|EU|"},
+        {"a Spanish station's province", {"EA4XYZ", dia, N, 281, 14, 37, "EU", "IN80DK", N},
+         "EA4XYZ|2024-03-10 12:00:00|NULL|281|14|37|EU|M"},
+        {"no province for a square", {"EA4XYZ", dia, N, 281, 14, 37, "EU", "IN80", N},
+         "EA4XYZ|2024-03-10 12:00:00|NULL|281|14|37|EU|"},
+        {"no province of three characters", {"EB3XYZ", dia, N, 281, 14, 37, "EU", "JN02AA", ""},
+         "EB3XYZ|2024-03-10 12:00:00|NULL|281|14|37|EU|"},
+        {"a province already there is kept", {"AM4XYZ", dia, N, 281, 14, 37, "EU", "IN80DK", "Z"},
+         "AM4XYZ|2024-03-10 12:00:00|NULL|281|14|37|EU|Z"},
+        {"the prefix compares case counting", {"ea4xyz", dia, N, 281, 14, 37, "EU", "IN80DK", N},
+         "ea4xyz|2024-03-10 12:00:00|NULL|281|14|37|EU|"},
+        {"no province outside Spain", {"DL1ABC", dia, N, 230, 14, 28, "EU", "IN80DK", N},
+         "DL1ABC|2024-03-10 12:00:00|NULL|230|14|28|EU|"},
+        {"slashed zeros", {"G4\u00D8XZ", dia, N, 223, 14, 27, "EU", "IO91WM", N}, "G40XZ|2024-03-10 12:00:00|NULL|223|14|27|EU|"},
+        {"no start date", {"DL1ABC", N, N, 230, 14, 28, "EU", "", N}, "DL1ABC|0010-01-01 00:00:00|NULL|230|14|28|EU|"},
+        {"no callsign", {N, dia, N, 0, 0, 0, N, "", N}, " |2024-03-10 12:00:00|NULL|0|0|0||"},
+    };
+    // The tables as the rules need them: Kosovo counts from 2008, a station in Antarctica
+    // (AN), and a province code too long for the award field.
+    Sql("tablas.mdb", "UPDATE DXCC SET FechaAlta = '2008-02-17 00:00:00' WHERE Codigo = 522");
+    Sql("tablas.mdb", "INSERT INTO Paises (Indicat, Equiv, DXCC, CQ, Contin, Latitud, Longitud, ITU, NomArea, Codigo) "
+                      "VALUES ('3Y0ZZ', NULL, 'CE9', '13', 'AN', -75, 0, '74', 'Antarctica', 13)");
+    Sql("tablas.mdb", "INSERT INTO TPEA VALUES ('JN02XX', 'ABC')");
+    ASSERT_EQ(Valor("tablas.mdb", "SELECT MAX(Codigo) FROM DXCC").toInt(), 522);
+    ArranqueConLog();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.regla);
+        modulo::Estado().dbLog.Execute("DELETE FROM log");
+        modulo::Estado().dbLog.Execute(
+            "INSERT INTO log (Estacion, FechaHora, HoraFin, CodDXCC, ZonaCQ, ZonaITU, Continente, Locator, Diploma1, "
+            "Completado, Frecuencia) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', 14.1)",
+            c.qso);
+        RebuildTablaLocators();
+        EXPECT_EQ(Filas("log.mdb", "SELECT Estacion, FechaHora, HoraFin, CodDXCC, ZonaCQ, ZonaITU, Continente, Diploma1 "
+                                   "FROM log"),
+                  QStringList({c.esperado}));
+    }
+    EXPECT_TRUE(fines.isEmpty());
+}
+
+TEST_F(Reparacion, EveryEmptyFieldOfTheRecordGetsTheDefaultOfItsType) {
+    ArranqueConLog();
+    modulo::Estado().dbLog.Execute("DELETE FROM log");
+    modulo::Estado().dbLog.Execute("INSERT INTO log (Estacion, FechaHora) VALUES ('EA8/DL1ABC', '2024-03-10 12:00:00')");
+    RebuildTablaLocators();
+    EXPECT_EQ(Filas("log.mdb", "SELECT SOLOINDICATIVO, Frecuencia, FrecDown, SWL, Observacio, AZIMUTH, ELEVACION, "
+                               "DIRECT_QSLSDATE, EQSL_QSLRDATE, HoraFin, Diploma30 FROM log"),
+              QStringList({"DL1ABC|0|0|false||NULL|NULL|1899-12-30 00:00:00|1899-12-30 00:00:00|NULL|"}));
+    EXPECT_EQ(Valor("log.mdb", "SELECT typeof(Observacio) FROM log").toString(), "text");
+
+    RebuildDirecc();
+    EXPECT_EQ(Filas("direcc.mdb", "SELECT Telefono, EMail, QSLManager, QSLDirecta, NroQSOs, Observaciones, FechaAlta FROM "
+                                  "direcc WHERE Indicativo = 'EA4ABC'"),
+              QStringList({"|||false|0||2024-03-08 00:00:00"}));
+    Sql("direcc.mdb", "UPDATE direcc SET FechaAlta = NULL");
+    RebuildDirecc();
+    EXPECT_EQ(Valor("direcc.mdb", "SELECT COUNT(*) FROM direcc WHERE FechaAlta = '0001-01-01 00:00:00'").toInt(), 3);
+}
+
+TEST_F(Reparacion, AnEmptyEntityTableKeepsEveryCodeAndAnEmptyLogEmptiesTheStatistics) {
+    Sql("tablas.mdb", "DELETE FROM DXCC");
+    ArranqueConLog();
+    modulo::Estado().dbLog.Execute("UPDATE log SET CodDXCC = 9999 WHERE Estacion = 'DL1ABC'");
+    RebuildTablaLocators();
+    EXPECT_EQ(Valor("log.mdb", "SELECT CodDXCC FROM log WHERE Estacion = 'DL1ABC'").toInt(), 9999);
+
+    int ventanas = 0;
+    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso&) { ++ventanas; };
+    modulo::Estado().dbLog.Execute("DELETE FROM log");
+    RebuildTablaLocators();
+    EXPECT_EQ(EstadoEstadisticas(), QStringList());
+    EXPECT_EQ(ventanas, 0);
+}
+
+// A failure in the middle of a rebuild undoes all of it.
+TEST_F(Reparacion, AFailureHalfWayLeavesTheRecordsAndTheStatisticsAsTheyWere) {
+    Sql("log.mdb", "UPDATE log SET ZonaCQ = 0, Diploma2 = NULL");
+    Sql("log.mdb", "CREATE TRIGGER roto BEFORE UPDATE ON log WHEN NEW.Estacion = 'LU1ABC' "
+                   "BEGIN SELECT RAISE(ABORT, 'the disk gave up'); END");
+    Sql("direcc.mdb", "CREATE TRIGGER roto BEFORE UPDATE ON direcc WHEN NEW.Indicativo = 'EA4ABC' "
+                      "BEGIN SELECT RAISE(ABORT, 'the disk gave up'); END");
+    const QStringList log = Filas("log.mdb", "SELECT * FROM log ORDER BY rowid");
+    const QStringList direcc = Filas("direcc.mdb", "SELECT * FROM direcc ORDER BY rowid");
+    const QStringList estadisticas = EstadoEstadisticas();
+    ArranqueConLog();
+    EXPECT_THROW(RebuildTablaLocators(), dao::DaoError);
+    EXPECT_THROW(RebuildDirecc(), dao::DaoError);
+    EXPECT_EQ(Filas("log.mdb", "SELECT * FROM log ORDER BY rowid"), log);
+    EXPECT_EQ(Filas("direcc.mdb", "SELECT * FROM direcc ORDER BY rowid"), direcc);
+    EXPECT_EQ(EstadoEstadisticas(), estadisticas);
+    // The handles are usable again: no transaction was left open.
+    modulo::Estado().dbLog.Execute("DROP TRIGGER roto");
+    RebuildTablaLocators();
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log WHERE ZonaCQ = 0").toInt(), 0);
+}
