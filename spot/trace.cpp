@@ -2,7 +2,6 @@
 // other trace files, written only while tracing is on.
 #include "spot/module1.h"
 
-#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "shared/modulo.h"
 
@@ -15,28 +14,19 @@ namespace module1 {
 
 namespace {
 
-// Created for the user alone; a link planted under the file's name is not followed.
-int Abre(int modo) {
-    const EstadoModulo& e = Estado();
-    return ::open(QFile::encodeName(e.CarpetaTrace + FicheroTrace).constData(),
-                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | modo, 0600);
-}
+QString Fichero() { return Estado().CarpetaTrace + FicheroTrace; }
 
 }  // namespace
 
 void Trace(const QString& texto) {
-    if (!Estado().TraceActivo) return;
-    const int fd = Abre(O_APPEND);
-    if (fd < 0) return;
-    const QByteArray linea = codepage::ToAnsi(modulo::LineaTrace(QDateTime::currentDateTime(), texto) + "\r\n");
-    const ssize_t escrito = ::write(fd, linea.constData(), size_t(linea.size()));
-    (void)escrito;  // a line that cannot be written is lost, nothing else
-    ::close(fd);
+    if (Estado().TraceActivo) modulo::AnyadeLineaTrace(Fichero(), texto);
 }
 
+// As the trace lines: for the user alone, and never through a link.
 void BorraTrace() {
     if (!Estado().TraceActivo) return;
-    const int fd = Abre(O_TRUNC);
+    const int fd = ::open(QFile::encodeName(Fichero()).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
 }
 
