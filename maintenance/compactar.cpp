@@ -213,8 +213,6 @@ void CompactarLaBD() {
 
 bool CompactarLaBDDesdeArranque(const QString& rutaTablas) {
     Estado().RutaTablas = rutaTablas;
-    int numero = 0;
-    QString descripcion;
     try {
         CompactarLaBD();
         return true;
@@ -222,17 +220,13 @@ bool CompactarLaBDDesdeArranque(const QString& rutaTablas) {
         throw;
     } catch (const Abandonado&) {
         Trace("CompactarLaBD given up");
-        return false;
-    } catch (const dao::DaoError& fallo) {
-        numero = fallo.Number;
-        descripcion = fallo.Description;
     } catch (const std::exception& fallo) {
-        numero = dao::ErrGeneric;
-        descripcion = QString::fromLocal8Bit(fallo.what());
+        const auto* dao = dynamic_cast<const dao::DaoError*>(&fallo);
+        const QString texto = "Error" + modulo::NumeroEnTexto(dao ? dao->Number : dao::ErrGeneric) +
+                              " in CompactarLaBD. " + (dao ? dao->Description : QString::fromLocal8Bit(fallo.what()));
+        Trace(texto);
+        prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, Aviso);
     }
-    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " in CompactarLaBD. " + descripcion;
-    Trace(texto);
-    prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, Aviso);
     return false;
 }
 

@@ -36,6 +36,22 @@ private:
     bool abierta_ = true;
 };
 
+// A read transaction: the tables are only read, and one shared lock for the whole walk
+// spares one for every lookup. Plain statements, so the file is left in its own mode.
+class Lectura {
+public:
+    explicit Lectura(dao::Database& db) : db_(db) { db_.Execute("BEGIN"); }
+    ~Lectura() {
+        try {
+            db_.Execute("COMMIT");
+        } catch (...) {
+        }
+    }
+
+private:
+    dao::Database& db_;
+};
+
 // The progress window of a rebuild, shown only when there are records to walk.
 std::unique_ptr<WProgreso> Progreso(dao::Recordset& rs, const QString& clave) {
     if (rs.Eof()) return nullptr;
@@ -172,6 +188,7 @@ void RebuildTablaLocators() {
     const qint16 n = IndiceDiploma("TPEA");
 
     Transaccion transaccion(e.dbLog);
+    const Lectura lectura(e.dbTablas);
     e.dbLog.Execute("DELETE FROM locators;");
     e.dbLog.Execute("DELETE FROM EntidadesDXCC;");
 

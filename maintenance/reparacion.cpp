@@ -60,17 +60,18 @@ void RellenaCamposNulos(dao::Recordset& rs) {
     for (int i = 0; i < rs.FieldCount(); ++i) {
         dao::Field campo = rs.Fields(i);
         if (!campo.IsNull()) continue;
-        const QString nombre = campo.Name().toUpper();
+        const QString nombre = campo.Name();
+        auto es = [&nombre](const char* otro) { return nombre.compare(QLatin1String(otro), Qt::CaseInsensitive) == 0; };
         switch (campo.Type()) {
         case dao::dbInteger: case dao::dbLong: case dao::dbSingle: case dao::dbDouble:
         case dao::dbNumeric: case dao::dbDecimal: case dao::dbFloat:
         // Numbers too, though the old engine refused the empty text it gave them.
         case dao::dbByte: case dao::dbCurrency:
-            if (nombre != QLatin1String("AZIMUTH") && nombre != QLatin1String("ELEVACION")) campo = 0;
+            if (!es("AZIMUTH") && !es("ELEVACION")) campo = 0;
             break;
         case dao::dbDate:
-            if (nombre == QLatin1String("HORAFIN")) break;
-            if (fechasQsl.contains(nombre))
+            if (es("HoraFin")) break;
+            if (fechasQsl.contains(nombre, Qt::CaseInsensitive))
                 campo = dao::ZeroDate();
             else
                 campo = modulo::CDateInt("01/01/0001 00:00:00", true);
@@ -82,9 +83,9 @@ void RellenaCamposNulos(dao::Recordset& rs) {
         case dao::dbBinary: case dao::dbLongBinary:
             break;
         default:
-            if (nombre == QLatin1String("ESTACION"))
+            if (es("Estacion"))
                 campo = QStringLiteral(" ");
-            else if (nombre == QLatin1String("SOLOINDICATIVO"))
+            else if (es("SOLOINDICATIVO"))
                 campo = modulo::ExtraeSoloIndicativo(rs.Fields("Estacion").Value().toString());
             else
                 campo = QString("");

@@ -24,6 +24,8 @@ WProgreso::WProgreso() : QWidget(nullptr, Qt::Dialog) {
     auto* caja = new QVBoxLayout(this);
     caja->setContentsMargins(18, 16, 18, 16);
     caja->setSpacing(12);
+    // The text stays in the middle whether the bar shows or not.
+    caja->addStretch();
     caja->addWidget(Label1);
     caja->addWidget(ProgressBar1);
     caja->addStretch();
@@ -44,15 +46,19 @@ void WProgreso::PonTexto(const QString& texto) {
 void WProgreso::PonBarra(long maximo) {
     ProgressBar1->setRange(0, int(qMin<long>(maximo, INT_MAX)));
     ProgressBar1->setValue(0);
+    cuenta_ = 0;
     ProgressBar1->show();
     Refresh();
 }
 
 void WProgreso::Avanza() {
-    const int antes = ProgressBar1->value();
-    ProgressBar1->setValue(antes + 1);
-    const int maximo = qMax(1, ProgressBar1->maximum());
-    if (long(antes) * 100 / maximo != long(antes + 1) * 100 / maximo) Refresh();
+    // The bar is set, and redrawn, only when it moves by a whole percent: setting it
+    // lays its text out again every time.
+    ++cuenta_;
+    const long maximo = qMax(1, ProgressBar1->maximum());
+    if ((cuenta_ - 1) * 100 / maximo == cuenta_ * 100 / maximo && cuenta_ != maximo) return;
+    ProgressBar1->setValue(int(qMin(cuenta_, maximo)));
+    Refresh();
 }
 
 void WProgreso::Refresh() {

@@ -26,6 +26,9 @@ public:
     void Avanza();
     // Paints now: the maintenance keeps the event loop busy.
     void Refresh();
+
+private:
+    long cuenta_ = 0;
 };
 
 }  // namespace mantenimiento

@@ -105,7 +105,9 @@ TEST_F(Compactar, BeforeTheLanguageIsReadEveryTextIsTheFirstLanguagesPlaceholder
     bool capturada = false;
     mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
         textos << v.Label1->text();
-        if (!capturas.isEmpty() && !capturada && v.ProgressBar1->isVisible()) {
+        const QProgressBar* barra = v.ProgressBar1;
+        if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum() &&
+            barra->maximum() > 10) {
             capturada = v.grab().save(capturas + "/progreso_sin_idioma.png");
         }
     };
@@ -241,6 +243,27 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
         EXPECT_EQ(Copias(prog), QStringList());
         holder.reset();
     }
+}
+
+// A copy that cannot take the address book's place: the warning about the program's
+// rights, then the program's end; the file with its rows and no copy left.
+TEST_F(Compactar, AnAddressBookThatCannotBeReplacedGivesTheRightsWarning) {
+    Arranque();
+    const QString direcc = prog + "/direcc.mdb";
+    mantenimiento::Estado().AntesDeRenombrar = [&](const QString& paso) {
+        ASSERT_EQ(paso, "CompactarDirecc");
+        // Something the rename cannot replace stands at the file's place meanwhile.
+        ASSERT_TRUE(QDir().rename(direcc, direcc + ".aparte"));
+        ASSERT_TRUE(QDir().mkpath(direcc + "/ocupado"));
+    };
+    script->Answer(prompt::No);
+    EXPECT_THROW(mantenimiento::CompactarDirecc(), FinCapturado);
+    ASSERT_EQ(script->Prompts().size(), 1u);
+    EXPECT_TRUE(Mensaje(0).text.startsWith("Doruna no tiene suficientes privilegios")) << Mensaje(0).text.toStdString();
+    EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+    EXPECT_TRUE(Traza().contains("Error 75 (Path/File access error: cannot rename")) << Traza().toStdString();
+    EXPECT_EQ(Valor(direcc + ".aparte", "SELECT COUNT(*) FROM direcc").toInt(), 3);
+    EXPECT_EQ(Copias(prog), QStringList());
 }
 
 TEST_F(Compactar, MissingOptionalDatabasesSkipTheirStepsWithATraceLine) {

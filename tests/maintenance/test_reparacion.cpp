@@ -57,6 +57,10 @@ TEST_F(Reparacion, EachFieldOfAQSOIsRepairedByItsRule) {
          "DL1ABC|2024-03-10 12:00:00|NULL|230|14|28|EU|"},
         {"a callsign that resolves to nothing keeps its values", {"QQQQ", dia, N, 0, 0, 99, N, "", N},
          "QQQQ|2024-03-10 12:00:00|NULL|0|0|99||"},
+        {"an entity beyond the validity tables counts at every date", {"9Z9ZZ", "1950-01-01 10:00:00", N, 0, 20, 39, "AS", "", N},
+         "9Z9ZZ|1950-01-01 10:00:00|NULL|700|20|39|AS|"},
+        {"a zone text too long is no zone", {"9Z9ZY", dia, N, 700, 99, 39, "AS", "", N},
+         "9Z9ZY|2024-03-10 12:00:00|NULL|700|99|39|AS|"},
         {"Antarctica's continent", {"3Y0ZZ", dia, N, 13, 13, 74, "", "", N}, "3Y0ZZ|2024-03-10 12:00:00|NULL|13|13|74|AN|"},
         {"ends at midnight after starting at 23:30", {"DL1ABC", "2024-03-10 23:30:00", "2024-03-11 00:00:00", 230, 14, 28, "EU", "", N},
          "DL1ABC|2024-03-10 23:30:00|2024-03-11 00:00:00|230|14|28|EU|"},
@@ -93,6 +97,10 @@ TEST_F(Reparacion, EachFieldOfAQSOIsRepairedByItsRule) {
     Sql("tablas.mdb", "UPDATE DXCC SET FechaAlta = '2008-02-17 00:00:00' WHERE Codigo = 522");
     Sql("tablas.mdb", "INSERT INTO Paises (Indicat, Equiv, DXCC, CQ, Contin, Latitud, Longitud, ITU, NomArea, Codigo) "
                       "VALUES ('3Y0ZZ', NULL, 'CE9', '13', 'AN', -75, 0, '74', 'Antarctica', 13)");
+    // An entity of a newer country list than table DXCC, which has no dates for it.
+    Sql("tablas.mdb", "INSERT INTO Paises (Indicat, Equiv, DXCC, CQ, Contin, Latitud, Longitud, ITU, NomArea, Codigo) "
+                      "VALUES ('9Z9ZZ', NULL, '9Z', '20', 'AS', 0, 0, '39', 'Nowhere', 700), "
+                      "('9Z9ZY', NULL, '9Z', '20,21', 'AS', 0, 0, '39', 'Nowhere', 700)");
     Sql("tablas.mdb", "INSERT INTO TPEA VALUES ('JN02XX', 'ABC')");
     ASSERT_EQ(Valor("tablas.mdb", "SELECT MAX(Codigo) FROM DXCC").toInt(), 522);
     ArranqueConLog();
