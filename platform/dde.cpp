@@ -1,6 +1,8 @@
 #include "platform/dde.h"
 
-#include <QDir>
+#include "platform/paths.h"
+
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
@@ -28,40 +30,26 @@ using Reloj = std::chrono::steady_clock;
 QString Errno(int numero) { return QString::fromLocal8Bit(std::strerror(numero)); }
 
 // Where the folder of the links is, whether it exists or not; empty with a reason when
-// the runtime folder named by the environment cannot hold it.
+// the user has no folder of their own.
 QString RutaCarpeta(QString* error) {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (xdg.isEmpty()) return QDir::tempPath() + QStringLiteral("/dde-%1").arg(geteuid());
-    struct stat st {};
-    if (::stat(xdg.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (error) *error = "XDG_RUNTIME_DIR (" + QString::fromLocal8Bit(xdg) + ") is not a folder";
+    const QString propia = paths::TempPath();
+    if (propia.isEmpty()) {
+        if (error) *error = "there is no folder of the user's own for the link";
         return {};
     }
-    // Whoever may write into it could swap the link's folder for one of their own.
-    if (st.st_uid != geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
-        if (error) *error = "XDG_RUNTIME_DIR (" + QString::fromLocal8Bit(xdg) + ") is not the user's own folder";
-        return {};
-    }
-    return QString::fromLocal8Bit(xdg) + "/dde";
+    return propia + "dde";
 }
 
 enum class EstadoCarpeta { Propia, Falta, Ajena };
 
 EstadoCarpeta CompruebaCarpeta(const QString& ruta, QString* error) {
+    if (paths::SoloDelUsuario(ruta)) return EstadoCarpeta::Propia;
     struct stat st {};
-    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) {
-        if (errno == ENOENT) {
-            if (error) *error = "there is no link folder " + ruta;
-            return EstadoCarpeta::Falta;
-        }
-        if (error) *error = "the link folder " + ruta + " cannot be read: " + Errno(errno);
-        return EstadoCarpeta::Ajena;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        if (error) *error = "the link folder " + ruta + " is not a folder of the user's alone (mode 0700)";
-        return EstadoCarpeta::Ajena;
-    }
-    return EstadoCarpeta::Propia;
+    const bool falta = ::lstat(QFile::encodeName(ruta).constData(), &st) != 0 && errno == ENOENT;
+    if (error)
+        *error = falta ? "there is no link folder " + ruta
+                       : "the link folder " + ruta + " is not a folder of the user's alone (mode 0700)";
+    return falta ? EstadoCarpeta::Falta : EstadoCarpeta::Ajena;
 }
 
 bool CabeEnSockaddr(const QByteArray& ruta) { return ruta.size() < int(sizeof(sockaddr_un::sun_path)); }

@@ -3,9 +3,9 @@
 // items and executes commands, each accepted or refused.
 //
 // The road:
-// - The link lives in the user's own folder: <runtime folder>/dde, where the runtime
-//   folder is $XDG_RUNTIME_DIR, or else a folder only the user can enter. The dde folder
-//   is mode 0700, owned by the user and no link; anything else is refused.
+// - The link lives in the user's own folder (paths::TempPath: $XDG_RUNTIME_DIR, or else a
+//   folder only the user can enter), in its folder "dde": mode 0700, owned by the user
+//   and no link; anything else is refused.
 // - A service is the Unix-domain socket <dde folder>/<service>. Each side checks the
 //   other's user id (SO_PEERCRED): a server refuses clients of another user, a client
 //   refuses a server of another user.

@@ -23,14 +23,13 @@ QString SinBarraFinal(QString carpeta) {
     return carpeta;
 }
 
-// A folder (not a link to one) of this user that no one else may enter.
-bool SoloDelUsuario(const QByteArray& carpeta) {
-    struct stat st {};
-    return ::lstat(carpeta.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
 }  // namespace
+
+bool SoloDelUsuario(const QString& carpeta) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(carpeta).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
 
 QString CarpetaPrograma() {
     const QString dir = qEnvironmentVariable("DORUNA_DIR");
@@ -43,13 +42,13 @@ QString CarpetaPrograma() {
 QString TempPath() {
     // Files of fixed names go where no other user can plant a link or a file of theirs.
     const QString runtime = SinBarraFinal(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    if (runtime.startsWith(u'/') && SoloDelUsuario(QFile::encodeName(runtime))) return runtime + u'/';
+    if (runtime.startsWith(u'/') && SoloDelUsuario(runtime)) return runtime + u'/';
     const QString tmp = SinBarraFinal(QDir::tempPath());  // $TMPDIR, else /tmp
     if (tmp.isEmpty()) return {};
     const QString propia = tmp + "/doruna-" + QString::number(::geteuid());
     const QByteArray nativa = QFile::encodeName(propia);
     if (::mkdir(nativa.constData(), 0700) != 0 && errno != EEXIST) return {};
-    return SoloDelUsuario(nativa) ? propia + u'/' : QString();
+    return SoloDelUsuario(propia) ? propia + u'/' : QString();
 }
 
 QString RutaSinCaso(const QString& ruta) {

@@ -12,6 +12,8 @@ QString CarpetaPrograma();
 // "doruna-<uid>" in $TMPDIR or /tmp, made for the user alone. A folder that is a link,
 // someone else's or open to others is never taken; empty when none can be had.
 QString TempPath();
+// A folder (not a link to one) of this user that no one else may enter.
+bool SoloDelUsuario(const QString& carpeta);
 // The existing path whose names match these without regard to letter case, or the path
 // as given when there is none (see sincaso.h).
 QString RutaSinCaso(const QString& ruta);

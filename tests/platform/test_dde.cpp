@@ -109,15 +109,22 @@ TEST_F(DdeCarpeta, TheLinksFolderIsMadeForTheUserAloneInTheRuntimeFolder) {
     EXPECT_EQ(dde::CarpetaEnlaces(false), run + "/dde");
 }
 
-TEST_F(DdeCarpeta, WithoutARuntimeFolderTheLinksFolderIsTheUsersOwnInTheTemporaryFolder) {
-    EnvVar xdg("XDG_RUNTIME_DIR", std::nullopt);
+TEST_F(DdeCarpeta, WithoutARuntimeFolderOfItsOwnTheLinksGoToTheUsersOwnTemporaryFolder) {
     EnvVar tmp("TMPDIR", dir.path().toUtf8());
-    const QString esperada = dir.path() + QStringLiteral("/dde-%1").arg(geteuid());
+    const QString esperada = dir.path() + QStringLiteral("/doruna-%1/dde").arg(geteuid());
+    {
+        EnvVar xdg("XDG_RUNTIME_DIR", std::nullopt);
+        EXPECT_EQ(dde::CarpetaEnlaces(true), esperada);
+        EXPECT_EQ(Modo(esperada), 0700);
+    }
+    // A runtime folder that others may write into could have the link swapped.
+    ::chmod(QFile::encodeName(run).constData(), 0777);
+    EnvVar xdg("XDG_RUNTIME_DIR", run.toUtf8());
     EXPECT_EQ(dde::CarpetaEnlaces(true), esperada);
-    EXPECT_EQ(Modo(esperada), 0700);
+    EXPECT_FALSE(QFileInfo::exists(run + "/dde"));
 }
 
-TEST_F(DdeCarpeta, AFolderOthersCanEnterOrReplaceIsRefused) {
+TEST_F(DdeCarpeta, ALinksFolderOthersCanEnterOrThatIsALinkIsRefused) {
     EnvVar xdg("XDG_RUNTIME_DIR", run.toUtf8());
     const QByteArray dde = QFile::encodeName(run + "/dde");
     QString error;
@@ -133,13 +140,7 @@ TEST_F(DdeCarpeta, AFolderOthersCanEnterOrReplaceIsRefused) {
     ASSERT_EQ(::mkdir(otra.constData(), 0700), 0);
     ASSERT_EQ(::symlink(otra.constData(), dde.constData()), 0);
     EXPECT_EQ(dde::CarpetaEnlaces(true, &error), QString());
-    ::unlink(dde.constData());
-
-    // A runtime folder that others may write into.
-    ::chmod(QFile::encodeName(run).constData(), 0777);
-    EXPECT_EQ(dde::CarpetaEnlaces(true, &error), QString());
-    EXPECT_TRUE(error.contains("XDG_RUNTIME_DIR")) << error.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(run + "/dde"));
+    EXPECT_TRUE(error.contains("0700")) << error.toStdString();
 }
 
 // A server of test handlers on a runtime folder of the test's own.
