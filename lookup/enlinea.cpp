@@ -28,8 +28,9 @@ QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(cl
 
 void Traza(const QString& texto) { modulo::TraceCallbook(texto); }
 
-// An answer as a message may show it.
-QString ParaMensaje(const QString& respuesta) { return Enmascara(respuesta.left(kMaxRespuestaMensaje)); }
+// An answer as a message may show it: masked before it is cut, so that no part of a
+// secret is left at the cut.
+QString ParaMensaje(const QString& respuesta) { return RespuestaEnmascarada(respuesta).left(kMaxRespuestaMensaje); }
 
 class Busqueda {
 public:

@@ -8,7 +8,7 @@
 //   user is asked, any other failure ends the lookup with the caption telling that the
 //   server did not answer.
 // - The password and the session key never reach a trace line, a message or an error
-//   text, neither as typed nor percent-encoded.
+//   text: not as typed, not percent-encoded, not XML-escaped.
 // - The lookup's frame (guard, busy label, "SI") is BuscaIndicativo's.
 #pragma once
 
@@ -31,8 +31,8 @@ void Busca(WPrincipal& w);
 // The service's domain name in titles and trace lines: the host of the lookup template.
 QString Dominio();
 
-// The text with the password and the session key, as typed and percent-encoded,
-// replaced by "****".
+// The text with the password and the session key, as typed, percent-encoded and
+// XML-escaped, replaced by "****".
 QString Enmascara(const QString& texto);
 // An answer as the trace shows it: the key element's text masked, and the secrets.
 QString RespuestaEnmascarada(const QString& respuesta);

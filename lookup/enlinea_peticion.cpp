@@ -108,6 +108,7 @@ QString Enmascara(const QString& texto) {
         if (s.isEmpty()) continue;
         secretos.push_back(s);
         secretos.push_back(Codificado(s));  // as a URL carries it
+        secretos.push_back(s.toHtmlEscaped());  // as an answer's XML quotes it
     }
     // The longest first, so that no part of a longer form is left behind.
     std::sort(secretos.begin(), secretos.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });

@@ -149,10 +149,10 @@ protected:
     }
 
     // What the trace may never hold: the password and the first key (every later key
-    // begins with it), as typed and percent-encoded.
+    // begins with it), as typed, percent-encoded and XML-escaped.
     static QStringList Secretos() {
-        return {kPassword, QString::fromLatin1(QUrl::toPercentEncoding(kPassword)), kClave,
-                QString::fromLatin1(QUrl::toPercentEncoding(kClave))};
+        return {kPassword, QString::fromLatin1(QUrl::toPercentEncoding(kPassword)), QString(kPassword).toHtmlEscaped(),
+                kClave, QString::fromLatin1(QUrl::toPercentEncoding(kClave))};
     }
     void EsperaTrazaSinSecretos() {
         const QString traza = TrazaCallbook();

@@ -190,6 +190,10 @@ TEST_F(EnLinea, DecodeUTF8RepairsBytesThatArrivedOneCharacterEach) {
 TEST_F(EnLinea, ASessionThatCannotBeOpenedIsToldOnceAndAsksNoLookup) {
     const QString sinClave = TextoIdioma("NoSesRec") + "\r\n";
     const std::string larga = Xml("<Session><Error>" + std::string(3000, 'z') + "</Error></Session>");
+    // The service quotes the password back, escaped, across the message's cut.
+    const std::string antes = Xml("<Session><Error>");
+    const std::string eco = antes + std::string(2000 - antes.size() - 4, 'z') + "p&amp;ss w;rd</Error></Session>" +
+                            std::string(100, 'z') + "</QRZDatabase>";
     struct Caso {
         const char* nombre;
         std::function<void()> prepara;
@@ -203,6 +207,7 @@ TEST_F(EnLinea, ASessionThatCannotBeOpenedIsToldOnceAndAsksNoLookup) {
         {"bad login", [this] { passwordValida = "another"; }, sinClave + "<?xml", "Username/password incorrect", -1},
         {"long answer", [&] { ServicioResponde("/api/session", larga); }, sinClave + "<?xml", "zzz",
          sinClave.size() + 2000},
+        {"password quoted at the cut", [&] { ServicioResponde("/api/session", eco); }, sinClave + "<?xml", "zzz****", -1},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -222,6 +227,7 @@ TEST_F(EnLinea, ASessionThatCannotBeOpenedIsToldOnceAndAsksNoLookup) {
         if (c.largo >= 0) {
             EXPECT_EQ(m.text.size(), c.largo) << "the answer's first 2,000 characters";
         }
+        EXPECT_FALSE(m.text.contains("p&")) << "no part of the password";
         EXPECT_EQ(Sesiones(), 1);
         EXPECT_EQ(Consultas(), 0);
         EXPECT_TRUE(modulocb::Estado().SesionQrz.isEmpty());
