@@ -235,6 +235,8 @@ private:
     void LayoutPestanya1(int W, int H);
     void LayoutPestanya2(int W);
     void LayoutPestanya3(int W, int H);
+    // The busy label or the callsign box in its place, painted at once.
+    void PintaBuscando();
 };
 
 // The main window while one exists, else nullptr.
