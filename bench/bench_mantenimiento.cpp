@@ -145,7 +145,7 @@ double CopiaPlanaMs(const QString& origen, const QString& destino) {
 }
 
 void BM_CompactacionDeUnLogDe100MB(benchmark::State& state) {
-    Carpeta carpeta(100000, 900);
+    Carpeta carpeta(100000, 720);
     modulo::Estado().dbLog.Close();
     const QString log = carpeta.prog + "/log.mdb";
     double compactacion = 0, copia = 0;

@@ -28,13 +28,7 @@ namespace {
 
 WPrincipal* gVentana = nullptr;
 
-template <typename T>
-T* Control(QWidget* padre, const char* nombre, const twips::Medidas& m) {
-    T* c = new T(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    twips::Pon(c, m);
-    return c;
-}
+using twips::Control;
 
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& caption, const twips::Medidas& m) {
     QLabel* l = Control<QLabel>(padre, nombre, m);

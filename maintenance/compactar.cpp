@@ -63,11 +63,16 @@ QString EnUso(const QString& fichero) {
 }
 
 // The test that no other program has the file; held until the copy has taken its place.
+// Null for a tables file the user may not write, which Bralto only reads.
 std::unique_ptr<dao::ExclusiveHold> Toma(const Paso& p, const QString& ruta) {
     for (;;) {
         try {
             return std::make_unique<dao::ExclusiveHold>(ruta);
         } catch (const dao::DaoError& e) {
+            if (e.Number == dao::ErrPermissionDenied && p.mensajesFijos) {
+                Trace(p.nombre + ": " + ruta + " cannot be written; left as it is");
+                return nullptr;
+            }
             if (e.Number != dao::ErrAlreadyOpen && e.Number != dao::ErrPermissionDenied)
                 InformaError(p, e.Number, e.Description);
             const QString titulo = p.mensajesFijos ? Aviso : TextoIdioma("Atencion");
@@ -95,7 +100,10 @@ void Compacta(const Paso& p) {
     if (p.base) modulo::Ignorando([&] { (e.*p.base).Close(); });
 
     std::unique_ptr<dao::ExclusiveHold> toma;
-    if (p.pruebaExclusiva) toma = Toma(p, ruta);
+    if (p.pruebaExclusiva && !(toma = Toma(p, ruta))) {
+        p.reabre();
+        return;
+    }
     try {
         if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoIdioma(p.clave2));
         const QString copia = QFileInfo(QFileInfo(ruta).absolutePath() + "/" + p.temporal).filePath();
@@ -149,10 +157,7 @@ void CompactarConfig() {
 
 void CompactarTablas() {
     Compacta({"CompactarTablas",
-              [] {
-                  const QString ruta = Estado().RutaTablas;
-                  return ruta.isEmpty() ? Programa() + "/tablas.mdb" : ruta;
-              },
+              RutaTablas,
               "Wtablas.mdb", &EstadoModulo::dbTablas, true, "ReparandoTablas", "CompactandoTablas", true, false, true,
               [] {
                   return QStringLiteral("File TABLAS.MDB in use. Make sure that there is no other copy of Doruna "
@@ -161,8 +166,7 @@ void CompactarTablas() {
               },
               [] {
                   EstadoModulo& e = modulo::Estado();
-                  const QString ruta = Estado().RutaTablas.isEmpty() ? Programa() + "/tablas.mdb" : Estado().RutaTablas;
-                  e.dbTablas = e.WRKTablas.OpenDatabase(ruta, false);
+                  e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, RutaTablas());
               }});
 }
 

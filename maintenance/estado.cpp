@@ -1,6 +1,7 @@
 // The maintenance's module state and its reference tables.
 #include "maintenance/mantenimiento.h"
 
+#include "platform/paths.h"
 #include "shared/modulo.h"
 
 namespace mantenimiento {
@@ -21,6 +22,11 @@ QDateTime Fecha(const QVariant& v) {
 EstadoMantenimiento& Estado() { return Unico(); }
 
 void ReiniciaEstado() { Unico() = EstadoMantenimiento(); }
+
+QString RutaTablas() {
+    const QString ruta = Estado().RutaTablas;
+    return ruta.isEmpty() ? paths::CarpetaPrograma() + "/tablas.mdb" : ruta;
+}
 
 void CargaTablasReferencia() {
     dao::Database& tablas = modulo::Estado().dbTablas;

@@ -10,7 +10,8 @@
 // - Each rebuild is one transaction on its database: a failure half-way leaves the
 //   records and the statistics as they were.
 // - The address book, the work and the VHF databases are optional: a missing file skips
-//   its step with a trace line.
+//   its step with a trace line. Bralto only reads the tables file: one the user may not
+//   write is left as it is, and read as the start-up reads it.
 // - A step that reports its own failure (its message box, its trace line) ends the
 //   program through modulo::FinPrograma; when that returns (a QSO in progress) the step
 //   throws Abandonado. Every other failure reaches the caller as it is.
@@ -57,6 +58,8 @@ struct EstadoMantenimiento {
 
 EstadoMantenimiento& Estado();
 void ReiniciaEstado();
+// The tables file the maintenance works on: the start-up's, else the program folder's.
+QString RutaTablas();
 
 // A step gave up after its own message, as the user declined to end the program.
 struct Abandonado : std::exception {

@@ -181,8 +181,7 @@ void RebuildTablaLocators() {
     modulo::EstadoModulo& e = modulo::Estado();
     // The start-up's failed step may have been the one that opens the tables.
     if (!e.dbTablas.IsOpen()) {
-        const QString ruta = Estado().RutaTablas.isEmpty() ? paths::CarpetaPrograma() + "/tablas.mdb" : Estado().RutaTablas;
-        e.dbTablas = e.WRKTablas.OpenDatabase(ruta, false);
+        e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, RutaTablas());
     }
     CargaTablasReferencia();
     const qint16 n = IndiceDiploma("TPEA");

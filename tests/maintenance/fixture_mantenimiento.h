@@ -69,7 +69,7 @@ protected:
         e.WRKConfig = dao::DBEngine::Instance().CreateWorkspace("Bralto1", "admin", "", 2);
         modulo::AbrirConfig(false);
         e.WRKTablas = dao::DBEngine::Instance().CreateWorkspace("Bralto2", "admin", "", 2);
-        e.dbTablas = e.WRKTablas.OpenDatabase(prog + "/tablas.mdb", false);
+        e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, prog + "/tablas.mdb");
         e.WRKLog = dao::DBEngine::Instance().CreateWorkspace("Bralto4", "admin", "", 2);
         e.WRKDirecc = dao::DBEngine::Instance().CreateWorkspace("Bralto5", "admin", "", 2);
     }

@@ -187,6 +187,22 @@ TEST_F(Compactar, NoToTheQuestionEndsTheProgramAndAReadOnlyFileAsksItToo) {
     }
 }
 
+// Bralto only reads the shared tables; a file the user may not write is no file in use.
+TEST_F(Compactar, ATablesFileTheUserMayNotWriteIsLeftAsItIsAndReadAsTheStartUpReadsIt) {
+    const QString tablas = prog + "/tablas.mdb";
+    ASSERT_TRUE(QFile::setPermissions(tablas, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray antes = testsupport::ReadFile(tablas);
+    Arranque();
+    CompactarLaBD();
+    EXPECT_TRUE(script->Prompts().empty());
+    EXPECT_TRUE(LineasTraza().contains("CompactarTablas: " + tablas + " cannot be written; left as it is"));
+    EXPECT_TRUE(LineasTraza().contains("Leaving CompactarLaBD"));
+    EXPECT_EQ(testsupport::ReadFile(tablas), antes);
+    EXPECT_TRUE(modulo::Estado().dbTablas.IsOpen());
+    EXPECT_FALSE(modulo::TextoURL("URL_DORUNA_VISTA_I").isEmpty());  // the tables are read
+    EXPECT_TRUE(fines.isEmpty());
+}
+
 // The error report of each step: its box, its trace line, the program's end; the file as
 // it was and no copy beside it.
 TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas) {

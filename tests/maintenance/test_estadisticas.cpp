@@ -78,3 +78,14 @@ TEST_F(Estadisticas, TheBandOfAFrequencyIsTheFirstWhoseLimitsHoldIt) {
                  {1300.0, "23cm"}, {1300.1, ""}, {0.5, ""}};
     for (const auto& c : casos) EXPECT_EQ(mantenimiento::BandaDeFrecuencia(c.frecuencia), c.banda) << c.frecuencia;
 }
+
+TEST_F(Estadisticas, LowerAndUpperCaseOfASquareOrAModeAreOneRow) {
+    Cuenta({
+        {"S", false, "JN11CJ", 14.2, "F2", "D", 281, "SSB"},
+        {"S", false, "jn11aa", 14.1, "F2", "", 281, "ssb"},
+        {"S", false, "Jn11BB", 14.3, "F2", "b", 281, "Ssb"},
+    });
+    // The row keeps the spelling of the QSO that made it.
+    EXPECT_EQ(Locators(), QStringList({"20m|JN11|T|3|2"}));
+    EXPECT_EQ(Entidades(), QStringList({"20m|281|T|SSB|3|2"}));
+}
