@@ -14,13 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// Only the place of the busy label is painted at once: a paint of the whole window costs
-// several times a CD lookup, and the results are painted anyway once the lookup returns.
-void WPrincipal::PintaBuscando() {
-    QWidget* zona = LBuscando->parentWidget();
-    zona->repaint(LBuscando->geometry().united(TBIndicativo->geometry()));
-}
-
 void WPrincipal::BuscaIndicativo() {
     const EnlaceDDE::BusquedaEnCurso enCurso(*this);
     const QString texto = TBIndicativo->text();
@@ -29,7 +22,7 @@ void WPrincipal::BuscaIndicativo() {
         LBuscando->show();
         TBIndicativo->hide();
         UltimoIndicativo = texto;
-        PintaBuscando();
+        Refresca();
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
@@ -53,7 +46,7 @@ void WPrincipal::BuscaIndicativo() {
 
         TBIndicativo->show();
         LBuscando->hide();
-        PintaBuscando();
+        Refresca();
     } else if (texto != UltimoIndicativo) {
         LimpiaCampos();
     }

@@ -116,6 +116,9 @@ public:
 
     // The Resize handling: stretches the tab control and lays out the shown tab.
     void Redimensiona();
+    // The window's Refresh: what has changed is painted now, before the window thread
+    // blocks on a request (no other event is processed).
+    void Refresca();
 
     // ---- The window's measures in twips and its state (0 normal, 1 minimized, 2 maximized)
     int PosX() const;  // Left
@@ -235,8 +238,6 @@ private:
     void LayoutPestanya1(int W, int H);
     void LayoutPestanya2(int W);
     void LayoutPestanya3(int W, int H);
-    // The busy label or the callsign box in its place, painted at once.
-    void PintaBuscando();
 };
 
 // The main window while one exists, else nullptr.
