@@ -311,7 +311,7 @@ void WConfig::DRLB_Change() {
         }
         const QString fallo = T("ErrorAccediendoUnidad") + " " + entrada + "\r" + descripcion;
         // The drive of last resort failed too: said once, and asked no more.
-        if (volviendoARespaldo_ || DRLB->Raiz() == UnidadRespaldo) {
+        if (DRLB->Raiz() == UnidadRespaldo) {
             prompt::MsgBox(fallo, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
             return;
         }
@@ -324,10 +324,7 @@ void WConfig::DRLB_Change() {
             DRLB->setCurrentIndex(ultima);
             return;
         }
-        volviendoARespaldo_ = true;
-        const bool hay = DRLB->PonDrive(UnidadRespaldo);
-        volviendoARespaldo_ = false;
-        if (!hay) prompt::MsgBox(fallo, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
+        if (!DRLB->PonDrive(UnidadRespaldo)) prompt::MsgBox(fallo, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
         return;
     }
 }

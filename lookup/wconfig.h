@@ -106,7 +106,6 @@ private:
     void CambiaUnidad();
 
     bool cerrado_ = false;
-    bool volviendoARespaldo_ = false;  // the list is being set to UnidadRespaldo
     // The account as the Load found it.
     QString usuarioCargado_, passwordCargada_;
 };

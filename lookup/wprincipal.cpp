@@ -7,6 +7,7 @@
 #include "shared/modulo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -28,13 +29,7 @@ namespace {
 
 WPrincipal* gVentana = nullptr;
 
-template <typename T>
-T* Control(QWidget* padre, const char* nombre, const twips::Medidas& m) {
-    T* c = new T(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    twips::Pon(c, m);
-    return c;
-}
+using twips::Control;
 
 QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& caption, const twips::Medidas& m) {
     QLabel* l = Control<QLabel>(padre, nombre, m);
@@ -133,6 +128,10 @@ WPrincipal::~WPrincipal() {
     gVentana = nullptr;
     modulo::PonLectorIndicativo(nullptr);
 }
+
+// Only the pending updates: painting the whole window would cost more than the
+// lookup it shows.
+void WPrincipal::Refresca() { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); }
 
 void WPrincipal::CreaMenus() {
     Ventana = menuBar()->addMenu("Window");

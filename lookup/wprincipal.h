@@ -112,6 +112,9 @@ public:
 
     // The Resize handling: stretches the tab control and lays out the shown tab.
     void Redimensiona();
+    // The window's Refresh: what has changed is painted now, before the window thread
+    // blocks on a request (no other event is processed).
+    void Refresca();
 
     // ---- The window's measures in twips and its state (0 normal, 1 minimized, 2 maximized)
     int PosX() const;  // Left

@@ -33,29 +33,18 @@ int Redondea(double valor) { return int(std::nearbyint(valor)); }
 
 // ---- The window's own measures ---------------------------------------------------------
 
-int WPrincipal::PosX() const { return paths::TwipsFromPixels(pos().x()); }
-int WPrincipal::PosY() const { return paths::TwipsFromPixels(pos().y()); }
-int WPrincipal::Alto() const { return paths::TwipsFromPixels(height()); }
-int WPrincipal::Ancho() const { return paths::TwipsFromPixels(width()); }
+int WPrincipal::PosX() const { return twips::DeVentana(this).Left; }
+int WPrincipal::PosY() const { return twips::DeVentana(this).Top; }
+int WPrincipal::Alto() const { return twips::DeVentana(this).Height; }
+int WPrincipal::Ancho() const { return twips::DeVentana(this).Width; }
 
-void WPrincipal::PonPosicion(int posX, int posY) { move(paths::PixelsFromTwips(posX), paths::PixelsFromTwips(posY)); }
+void WPrincipal::PonPosicion(int posX, int posY) { twips::PonPosicionVentana(this, posX, posY); }
 
-void WPrincipal::PonTamanyo(int ancho, int alto) {
-    resize(paths::PixelsFromTwips(ancho), paths::PixelsFromTwips(alto));
-}
+void WPrincipal::PonTamanyo(int ancho, int alto) { twips::PonTamanyoVentana(this, ancho, alto); }
 
-int WPrincipal::EstadoVentana() const {
-    if (isMinimized()) return 1;
-    if (isMaximized()) return 2;
-    return 0;
-}
+int WPrincipal::EstadoVentana() const { return twips::EstadoVentana(this); }
 
-void WPrincipal::PonEstadoVentana(int estado) {
-    Qt::WindowStates s = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-    if (estado == 1) s |= Qt::WindowMinimized;
-    else if (estado == 2) s |= Qt::WindowMaximized;
-    setWindowState(s);
-}
+void WPrincipal::PonEstadoVentana(int estado) { twips::PonEstadoVentana(this, estado); }
 
 void WPrincipal::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);

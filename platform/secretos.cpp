@@ -201,7 +201,7 @@ QString Fichero() {
 }
 
 int& EsperaMs() {
-    static int ms = 120000;
+    static int ms = 60000;
     return ms;
 }
 

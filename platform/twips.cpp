@@ -37,6 +37,33 @@ void Pon(QWidget* control, const Medidas& m) {
     control->setGeometry(x, y, paths::PixelsFromTwips(m.Left + m.Width) - x, paths::PixelsFromTwips(m.Top + m.Height) - y);
 }
 
+Medidas DeVentana(const QWidget* ventana) {
+    return {paths::TwipsFromPixels(ventana->pos().x()), paths::TwipsFromPixels(ventana->pos().y()),
+            paths::TwipsFromPixels(ventana->width()), paths::TwipsFromPixels(ventana->height())};
+}
+
+void PonPosicionVentana(QWidget* ventana, int left, int top) {
+    ventana->move(paths::PixelsFromTwips(left), paths::PixelsFromTwips(top));
+}
+
+void PonTamanyoVentana(QWidget* ventana, int width, int height) {
+    ventana->resize(paths::PixelsFromTwips(width), paths::PixelsFromTwips(height));
+}
+
+int EstadoVentana(const QWidget* ventana) {
+    if (ventana->isMinimized()) return 1;
+    if (ventana->isMaximized()) return 2;
+    return 0;
+}
+
+void PonEstadoVentana(QWidget* ventana, int estado) {
+    Qt::WindowStates s =
+        ventana->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (estado == 1) s |= Qt::WindowMinimized;
+    else if (estado == 2) s |= Qt::WindowMaximized;
+    ventana->setWindowState(s);
+}
+
 bool PonLeft(QWidget* control, int valor) {
     Medidas m = De(control);
     m.Left = valor;

@@ -6,8 +6,10 @@
 // A control that was never given twips measures reports its pixel geometry in twips.
 #pragma once
 
+#include <QString>
+#include <QWidget>
+
 class QTableWidget;
-class QWidget;
 
 namespace twips {
 
@@ -20,6 +22,24 @@ struct Medidas {
 
 Medidas De(const QWidget* control);
 void Pon(QWidget* control, const Medidas& m);
+
+// A new control of this kind on its parent, named (its objectName) and placed.
+template <typename T>
+T* Control(QWidget* padre, const char* nombre, const Medidas& m) {
+    T* c = new T(padre);
+    c->setObjectName(QString::fromLatin1(nombre));
+    Pon(c, m);
+    return c;
+}
+
+// A top-level window's own measures: Left/Top its place on the screen, Width/Height its
+// inside (the window manager's frame not counted).
+Medidas DeVentana(const QWidget* ventana);
+void PonPosicionVentana(QWidget* ventana, int left, int top);
+void PonTamanyoVentana(QWidget* ventana, int width, int height);
+// Its state as the old windows numbered it: 0 normal, 1 minimized, 2 maximized.
+int EstadoVentana(const QWidget* ventana);
+void PonEstadoVentana(QWidget* ventana, int estado);
 
 // One measure each. A negative width or height is refused, as the old controls refused
 // it: the call returns false and the control keeps its measures.

@@ -89,6 +89,9 @@ void TraceCallbook(const QString& texto);
 QString CarpetaTemporal();
 // The line as Trace writes it, without CR LF (for tests and for Pexwin's own trace).
 QString LineaTrace(const QDateTime& momento, const QString& texto, const QLocale& local = QLocale::system());
+// Appends that line, now, to a trace file: created for the user alone, a link in its
+// place not followed, every failure ignored (for Pexwin's own trace as well).
+void AnyadeLineaTrace(const QString& fichero, const QString& texto);
 // " 3024" / "-1": a number as messages quote it, one blank before a non-negative one.
 QString NumeroEnTexto(long long n);
 

@@ -22,11 +22,16 @@ QString Separador(const QString& formato, const QString& porDefecto) {
     return porDefecto;
 }
 
-// Created for the user alone; a link planted under the file's name is not followed.
 void Escribe(const QString& fichero, const QString& texto) {
     const EstadoModulo& e = Estado();
-    if (!e.TraceActivo) return;
-    const int fd = ::open(QFile::encodeName(e.CarpetaTrace + fichero).constData(),
+    if (e.TraceActivo) AnyadeLineaTrace(e.CarpetaTrace + fichero, texto);
+}
+
+}  // namespace
+
+// Created for the user alone; a link planted under the file's name is not followed.
+void AnyadeLineaTrace(const QString& fichero, const QString& texto) {
+    const int fd = ::open(QFile::encodeName(fichero).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const QByteArray linea = codepage::ToAnsi(LineaTrace(QDateTime::currentDateTime(), texto) + "\r\n");
@@ -34,8 +39,6 @@ void Escribe(const QString& fichero, const QString& texto) {
     (void)escrito;  // a line that cannot be written is lost, nothing else
     ::close(fd);
 }
-
-}  // namespace
 
 QString NumeroEnTexto(long long n) { return n < 0 ? QString::number(n) : " " + QString::number(n); }
 

@@ -108,26 +108,16 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     static bool EsperaHasta(const std::function<bool()>& condicion, int ms = 2000) {
-        QElapsedTimer reloj;
-        reloj.start();
-        while (!condicion() && reloj.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condicion();
+        return testsupport::WaitUntil(condicion, ms);
     }
 
     // Statements and values on a database of the program folder, through a handle of
     // our own (the window's stay as they are).
     void Sql(const QString& fichero, const QString& sentencia, const QVariantList& parametros = {}) {
-        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
-        ws.OpenDatabase(prog + "/" + fichero).Execute(sentencia, parametros);
-        ws.Close();
+        testsupport::Sql(prog + "/" + fichero, sentencia, parametros);
     }
     QVariant Valor(const QString& fichero, const QString& consulta) {
-        dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
-        dao::Recordset rs = ws.OpenDatabase(prog + "/" + fichero).OpenRecordset(consulta);
-        const QVariant v = rs.Eof() ? QVariant() : rs.Fields(0).Value();
-        rs.Close();
-        ws.Close();
-        return v;
+        return testsupport::Value(prog + "/" + fichero, consulta);
     }
 
     // The window place (PosX, PosY, Ancho, Alto) and state stored in config.mdb.

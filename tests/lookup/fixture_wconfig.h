@@ -19,6 +19,7 @@ protected:
     std::unique_ptr<testsupport::EnvVar> sinBus, configuracion;
     QString rac, qrz, ham, vacio, roto, respaldo;  // mount points
     std::unique_ptr<WConfig> d;
+    int esperaAntes = 0;
 
     void SetUp() override {
         VentanaTest::SetUp();
@@ -26,7 +27,7 @@ protected:
         sinBus = std::make_unique<testsupport::EnvVar>(
             "DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir.file("sin-bus")).toUtf8());
         configuracion = std::make_unique<testsupport::EnvVar>("XDG_CONFIG_HOME", dir.file("config").toUtf8());
-        secretos::EsperaMs() = 10000;
+        esperaAntes = std::exchange(secretos::EsperaMs(), 10000);
 
         rac = Carpetas("rac", {"DATA", "rac/data", "METADATA/DATA", "ODATA", "vacia"});
         qrz = Carpetas("qrz", {"callbk", "otra/honda"});
@@ -45,7 +46,7 @@ protected:
         VentanaTest::TearDown();
         configuracion.reset();
         sinBus.reset();
-        secretos::EsperaMs() = 120000;
+        secretos::EsperaMs() = esperaAntes;
     }
 
     // A drive of the test: its folder with these subfolders.

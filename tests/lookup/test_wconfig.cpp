@@ -208,7 +208,11 @@ TEST_F(WConfigTest, APlaceWithoutTheCallbookIsRefusedAndTheDialogStaysAsItWas) {
         {"arcb", rac + "/vacia", "The chosen folder holds no Radio Amateur Call Book data (folder DATA)."},
         {"qrz", vacio + "/algo", "No QRZ CD data found"},
         {"buck", ham + "/sin", "The chosen folder holds no HamCall data (folder HAM0)."},
+        // The test itself fails: its error is told.
+        {"arcb", rac + "/bucle", "Too many levels of symbolic links"},
     };
+    QDir().mkpath(rac + "/bucle");
+    QFile::link("DATA", rac + "/bucle/DATA");
     for (const Caso& k : casos) {
         SCOPED_TRACE((QString(k.tipo) + " " + k.elegida).toStdString());
         Registro(rac, "CD", "arcb");

@@ -1,5 +1,9 @@
 #include "tests/support/testsupport.h"
 
+#include "platform/db.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -22,6 +26,28 @@ QByteArray ReadFile(const QString& path) {
     return f.readAll();
 }
 
+void Sql(const QString& path, const QString& sql, const QVariantList& params) {
+    dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
+    ws.OpenDatabase(path).Execute(sql, params);
+    ws.Close();
+}
+
+QVariant Value(const QString& path, const QString& query) {
+    dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("prueba", "admin", "", 2);
+    dao::Recordset rs = ws.OpenDatabase(path).OpenRecordset(query);
+    const QVariant v = rs.Eof() ? QVariant() : rs.Fields(0).Value();
+    rs.Close();
+    ws.Close();
+    return v;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
 Helper::Helper(const QString& program, const QStringList& args) {
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
     proc_.start(BinDir() + "/" + program, args);
@@ -36,6 +62,15 @@ Helper::~Helper() {
 
 QString Helper::WaitReady(int timeoutMs) {
     if (!proc_.waitForStarted(timeoutMs)) return {};
+    while (!proc_.canReadLine()) {
+        if (!proc_.waitForReadyRead(timeoutMs)) return {};
+    }
+    return QString::fromUtf8(proc_.readLine()).trimmed();
+}
+
+QString Helper::Ask(const QString& line, int timeoutMs) {
+    proc_.write(line.toUtf8() + "\n");
+    proc_.waitForBytesWritten(timeoutMs);
     while (!proc_.canReadLine()) {
         if (!proc_.waitForReadyRead(timeoutMs)) return {};
     }

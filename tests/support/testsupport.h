@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
+
+#include <functional>
 
 #include <optional>
 
@@ -39,6 +42,14 @@ QString SourceDir();               // the source tree
 void WriteFile(const QString& path, const QByteArray& content);
 QByteArray ReadFile(const QString& path);
 
+// A statement, and the first value of a query (null when it gives no row), on a database
+// file through a handle of the test's own; the program's handles stay as they are.
+void Sql(const QString& path, const QString& sql, const QVariantList& params = {});
+QVariant Value(const QString& path, const QString& query);
+// Serves this process's events until the condition holds or the time is up; the
+// condition's last answer.
+bool WaitUntil(const std::function<bool()>& condition, int ms);
+
 // A second real process (from build/bin) that prints a line when ready and keeps going
 // until it is told to stop or killed.
 class Helper {
@@ -47,6 +58,8 @@ public:
     ~Helper();
     // Waits for the first line of output; returns it (empty on timeout or exit).
     QString WaitReady(int timeoutMs = 10000);
+    // Writes one line to its input and returns the next line of its output.
+    QString Ask(const QString& line, int timeoutMs = 10000);
     void Stop();                    // closes its input and waits for it to end
     QProcess& process() { return proc_; }
 private:

@@ -142,6 +142,9 @@ TEST_F(MakeData, TheFolderHoldsEveryDatabaseAndAnIniNamingConfigAndLog) {
     for (const QString& schema : datafolder::Esquemas())
         EXPECT_TRUE(QFileInfo::exists(File(datafolder::FicheroDe(schema)))) << schema.toStdString();
     EXPECT_TRUE(QFileInfo::exists(File("awards/iota.mdb")));
+    // Pexwin's start pages, English and Spanish.
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(File("Pexwin.html"))).contains("spot service"));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(File("Pexwin_e.html"))).contains("servicio de spots"));
 
     const QStringList lines = QString::fromUtf8(testsupport::ReadFile(File("Doruna.ini"))).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.join('|').toStdString(), "[STARTUP]|LastOpenConfig=config.mdb|LastOpenLog=log.mdb");
@@ -175,6 +178,9 @@ TEST_F(MakeData, TheFieldsTheProgramsReadHaveTheirDeclaredTypes) {
         {"config.mdb", "Configuracion2", "EstBralto", "SMALLINT"},
         {"config.mdb", "Configuracion2", "WarnPexwin", "BOOLEAN"},
         {"config.mdb", "Configuracion2", "AltoPexwin", "SINGLE"},
+        {"config.mdb", "Configuracion2", "LocatorPexwin", "SMALLINT"},
+        {"config.mdb", "Configuracion2", "ServidorSpots", "TEXT"},
+        {"config.mdb", "Configuracion2", "IndYoMismo", "TEXT"},
         {"config.mdb", "Version", "Numero", "DOUBLE"},
         {"config.mdb", "Bralto", "Puerto", "INTEGER"},
         {"config.mdb", "Bralto", "UsarProxy", "BOOLEAN"},
@@ -364,6 +370,9 @@ TEST_F(MakeData, TheQueriesOfThePollAndTheLookupsUseAnIndex) {
         {"direcc.mdb", "SELECT * FROM direcc WHERE Indicativo = ?", "direccIndicativo", {"DL1ABC"}},
         {"awards/iota.mdb", "SELECT Description FROM \"References\" WHERE Code = ?", "ReferencesCode", {"EU-004"}},
         {"log.mdb", "SELECT FechaHora FROM Log ORDER BY FechaHora DESC", "logFechaHora"},
+        {"log.mdb",
+         "SELECT FechaHora,HoraFin,Estacion,Frecuencia,TipoPropa,Locator,Observacio,IndUsado,MiLocator,Completado,"
+         "FrecDown,Modo FROM Log ORDER BY FechaHora DESC;", "logFechaHora"},
         {"log.mdb", "SELECT Locator FROM log WHERE Estacion = 'EA4ABC' ORDER BY FechaHora DESC", "log"},
         {"tablas.mdb", "SELECT Texto FROM Ingles WHERE Nombre = 'Buscando'", "InglesNombre"},
         {"tablas.mdb", "SELECT * FROM Paises WHERE Indicat LIKE 'E%'", "PaisesIndicat"},

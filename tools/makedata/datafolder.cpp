@@ -33,6 +33,9 @@ constexpr Esquema kEsquemas[] = {
     {"iota", "awards/iota.mdb"}, {"idioma", "idioma.mdb"},
 };
 
+// Pexwin's start pages, English and Spanish, copied from the data folder.
+constexpr const char* kPaginas[] = {"Pexwin.html", "Pexwin_e.html"};
+
 bool TieneDatos(const QString& dir) { return QFileInfo::exists(dir + "/config.sql"); }
 
 QByteArray LeeFichero(const QString& path) {
@@ -192,6 +195,7 @@ void CreaCarpetaPrograma(const QString& dir) {
     QStringList ficheros;
     for (const Esquema& e : kEsquemas) ficheros << QString::fromLatin1(e.fichero);
     ficheros << QStringLiteral("Doruna.ini");
+    for (const char* p : kPaginas) ficheros << QString::fromLatin1(p);
     for (const QString& f : ficheros)
         if (QFileInfo::exists(dir + "/" + f))
             throw Error(QStringLiteral("%1/%2 already exists: the folder is left as it is").arg(dir, f));
@@ -211,6 +215,12 @@ void CreaCarpetaPrograma(const QString& dir) {
         EscribeValor(config, "UPDATE Configuracion SET FicIdioma = ?", carpeta + "/idioma.mdb");
         const callbookwriter::CarpetasDemo demos = callbookwriter::EscribeDemos(carpeta);
         EscribeValor(config, "UPDATE Bralto SET DriveCD = ?", demos.arcb);
+        for (const char* p : kPaginas) {
+            const QString destino = dir + "/" + QString::fromLatin1(p);
+            if (!QFile::copy(DataDir() + "/" + QString::fromLatin1(p), destino))
+                throw Error(QStringLiteral("Cannot copy %1 to %2").arg(QString::fromLatin1(p), dir));
+            hechos << destino;
+        }
 
         QSaveFile ini(dir + "/Doruna.ini");
         if (!ini.open(QIODevice::WriteOnly))

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     if (args.size() != 2 || args[1].startsWith('-')) {
         err << "Usage: makedata DIR\n"
                "Creates DIR with config.mdb, tablas.mdb, log.mdb, vhf.mdb, direcc.mdb, work.mdb,\n"
-               "idioma.mdb, awards/iota.mdb (sample data) and Doruna.ini. Nothing existing is replaced.\n";
+               "idioma.mdb, awards/iota.mdb (sample data), Pexwin.html, Pexwin_e.html and Doruna.ini.\n"
+               "Nothing existing is replaced.\n";
         return 2;
     }
     try {

@@ -1,0 +1,57 @@
+// Pexwin: the window is the program. Its Load brings everything up before it is first
+// shown; a close request to it (or to its hidden application window) ends the program.
+//
+// PEXWIN_SCREENSHOT=<file.png> saves a picture of the window and quits, without storing
+// its place: once the first poll has run and the page it sent for (if any) is shown.
+#include "spot/form1.h"
+#include "spot/navegacion.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void Captura(Form1* ventana, const QString& fichero) {
+    // A moment for the window manager to settle.
+    QTimer::singleShot(300, ventana, [ventana, fichero] {
+        if (!ventana->grab().save(fichero, "PNG"))
+            std::fprintf(stderr, "Could not save the screenshot to %s\n", qPrintable(fichero));
+        QCoreApplication::exit(0);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No application name of "Pexwin": the toolkit would give its own hidden X11 window
+    // that title, and a program that closes Pexwin by its title would wait on a window
+    // that never goes.
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Form1 ventana;
+    if (!ventana.Carga()) return 0;
+    QObject::connect(&ventana, &Form1::Terminado, &app, &QCoreApplication::quit);
+
+    const QString captura = qEnvironmentVariable("PEXWIN_SCREENSHOT");
+    if (!captura.isEmpty()) {
+        QObject::connect(
+            &ventana, &Form1::SondeoHecho, &ventana,
+            [&ventana, captura] {
+                if (ventana.Navegador->EnCurso() == 0) {
+                    Captura(&ventana, captura);
+                    return;
+                }
+                QObject::connect(
+                    &ventana, &Form1::PaginaMostrada, &ventana, [&ventana, captura] { Captura(&ventana, captura); },
+                    Qt::SingleShotConnection);
+            },
+            Qt::SingleShotConnection);
+    }
+
+    ventana.show();
+    return app.exec();
+}

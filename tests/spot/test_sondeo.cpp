@@ -1,0 +1,302 @@
+// The poll on the real window, one tick at a time: which QSO is due, the question, the
+// request the service receives raw, the answer page, and the failures of the log.
+#include "tests/spot/fixture_pexwin.h"
+
+using Sondeo = PexwinTest;
+
+namespace {
+
+// The query of a spot of the fixture's QSO, up to the remark.
+std::string Consulta(const std::string& dxcall = "DL1ABC", const std::string& remark = "tnx+fer+QSO",
+                     const std::string& fmto = "1") {
+    return "mycall=EA3BRL&dxcall=" + dxcall + "&freq=14025.0&myloc=JN11CJ&dxloc=JO62QM&prop=F2&remark=" + remark +
+           "&fmto=" + fmto + "&src=pexwin&Lan=E";
+}
+
+}  // namespace
+
+TEST_F(Sondeo, ACompletedNewRecentQsoIsSentOnceAndItsAnswerShown) {
+    Sql("config.mdb", "UPDATE Configuracion2 SET ModePexwin = 0");
+    Abierta();
+    Anyade(Reciente());
+    Sondea();
+    ASSERT_EQ(Consultas(), std::vector<std::string>{Consulta()});
+    EXPECT_TRUE(EsperaHasta([this] { return w->WebBrowser1->toPlainText().contains("DX-Spot DL1ABC 14025.0"); }));
+    Sondea();
+    Sondea();
+    EXPECT_EQ(Consultas().size(), 1u);
+
+    const QString direccion = QString("https://127.0.0.1:%1/sendspots/sendspot.php?").arg(servidor->Port()) +
+                              QString::fromStdString(Consulta());
+    const QStringList traza = Traza();
+    const qsizetype i = traza.indexOf("Not requesting confirmation");
+    ASSERT_GE(i, 0) << traza.join("\n").toStdString();
+    EXPECT_EQ(traza.mid(i, 3), (QStringList{"Not requesting confirmation", "Going to encode Observacio= tnx fer QSO",
+                                             "Going to load page: " + direccion}));
+    EXPECT_TRUE(Mensajes().isEmpty());
+}
+
+TEST_F(Sondeo, OnlyTheNewestOfTwoQsosBetweenTicksIsExamined) {
+    Abierta();
+    Qso antes = Reciente("G4XYZ");
+    antes.FechaHora = Hace(90);
+    Anyade(antes);
+    Anyade(Reciente("F5ABC"));
+    Sondea();
+    Sondea();
+    ASSERT_EQ(Consultas().size(), 1u);
+    EXPECT_NE(Consultas()[0].find("dxcall=F5ABC&"), std::string::npos);
+}
+
+TEST_F(Sondeo, WhatIsNotCompletedNewAndRecentWaitsOrIsNeverSent) {
+    Abierta();
+    // Older than five minutes by both its times: never sent, however often it is seen.
+    Qso viejo;
+    viejo.FechaHora = Hace(600);
+    viejo.HoraFin = Hace(400);
+    Anyade(viejo);
+    Sondea();
+    Sondea();
+    EXPECT_TRUE(Consultas().empty());
+    // Its start is old but its end is recent: due.
+    Sql("log.mdb", "UPDATE log SET HoraFin = ? WHERE FechaHora = ?", {Hace(10), viejo.FechaHora});
+    Sondea();
+    EXPECT_EQ(Consultas().size(), 1u);
+
+    // Entered as not completed, then completed: sent once, when it is.
+    int segundos = 8;
+    for (const char* pendiente : {"N", "No", "?"}) {
+        servidor->ClearRequests();
+        Qso q = Reciente("EA4ABC");
+        q.FechaHora = Hace(segundos -= 2);
+        q.HoraFin = QVariant();
+        q.Completado = pendiente;
+        Anyade(q);
+        Sondea();
+        EXPECT_TRUE(Consultas().empty()) << pendiente;
+        Sql("log.mdb", "UPDATE log SET Completado = 'S' WHERE FechaHora = ?", {q.FechaHora});
+        Sondea();
+        Sondea();
+        EXPECT_EQ(Consultas().size(), 1u) << pendiente;
+        Sql("log.mdb", "DELETE FROM log WHERE FechaHora = ?", {q.FechaHora});
+    }
+
+    // A handled QSO whose end moves later is new again.
+    servidor->ClearRequests();
+    Sql("log.mdb", "UPDATE log SET HoraFin = ? WHERE FechaHora = ?", {Hace(1), viejo.FechaHora});
+    Sondea();
+    EXPECT_EQ(Consultas().size(), 1u);
+    // Without a start it is no candidate at all.
+    servidor->ClearRequests();
+    Qso sinInicio = Reciente("OH2XYZ");
+    sinInicio.FechaHora = QVariant();
+    Sql("log.mdb", "DELETE FROM log");
+    Anyade(sinInicio);
+    Sondea();
+    EXPECT_TRUE(Consultas().empty());
+}
+
+TEST_F(Sondeo, TheQsoStartingAtTheNewestTimeIsSentAtTheFirstPollWhenItEndedSince) {
+    Qso q = Reciente();
+    Anyade(q);  // before the start: UltFechaHora is its start
+    Abierta();
+    EXPECT_EQ(module1::Estado().UltFechaHora, dao::DateFromStored(q.FechaHora.toString()));
+    Sondea();
+    EXPECT_EQ(Consultas().size(), 1u);
+    // The same with an end no later than its start: not new.
+    w.reset();
+    module1::ReiniciaEstado();
+    servidor->ClearRequests();
+    Sql("log.mdb", "UPDATE log SET HoraFin = FechaHora");
+    Abierta();
+    Sondea();
+    EXPECT_TRUE(Consultas().empty());
+}
+
+TEST_F(Sondeo, TheQuestionIsAskedInTheLanguageAndADeclinedSpotIsNotAskedAgain) {
+    struct Caso { int idioma; const char* pregunta; const char* lan; } casos[] = {
+        {2, "Are you sure you want to send the following spot?", "E"},
+        {1, "¿Está seguro de querer enviar el siguiente spot?", "S"},
+    };
+    for (const Caso& c : casos) {
+        w.reset();
+        module1::ReiniciaEstado();
+        CarpetaNueva();
+        servidor->ClearRequests();
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        Sql("config.mdb", "UPDATE Configuracion2 SET WarnPexwin = 1, LocatorPexwin = 4");
+        script.reset();
+        script = std::make_unique<prompt::PromptScript>();
+        script->Answer(prompt::No).Answer(prompt::Yes);
+        Abierta();
+        Anyade(Reciente());
+        Sondea();
+        Sondea();
+        EXPECT_TRUE(Consultas().empty());
+        ASSERT_EQ(script->Prompts().size(), 1u);
+        const prompt::Message& m = script->Prompts()[0].message;
+        EXPECT_EQ(m.text, QString::fromUtf8(c.pregunta) + "\r\nDX de EA3BRL: 14025.0 DL1ABC  JN11<F2>JO62 CW tnx fer QSO");
+        EXPECT_EQ(m.title, "Pexwin");
+        EXPECT_EQ(m.buttons, prompt::YesNo);
+        EXPECT_EQ(m.icon, prompt::Question);
+        EXPECT_EQ(m.defaultButton, prompt::Default1);
+        EXPECT_TRUE(m.systemModal);
+        EXPECT_TRUE(Traza().contains("User has not confirmed"));
+        EXPECT_TRUE(Traza().contains("Skipping page load"));
+
+        Qso otro = Reciente("F5ABC");
+        otro.FechaHora = Hace(20);
+        otro.HoraFin = Hace(5);
+        Anyade(otro);
+        Sondea();
+        EXPECT_TRUE(Traza().contains("User has confirmed"));
+        ASSERT_EQ(Consultas().size(), 1u);
+        EXPECT_EQ(Consultas()[0], "mycall=EA3BRL&dxcall=F5ABC&freq=14025.0&myloc=JN11&dxloc=JO62&prop=F2"
+                                  "&remark=CW+tnx+fer+QSO&fmto=1&src=pexwin&Lan=" + std::string(c.lan));
+    }
+}
+
+TEST_F(Sondeo, ATickWhileTheQuestionIsOpenDoesNothing) {
+    Sql("config.mdb", "UPDATE Configuracion2 SET WarnPexwin = 1");
+    Abierta();
+    Anyade(Reciente());
+    int dentro = 0;
+    script->Fallback([&](const prompt::Recorded&) {
+        // The box's own event loop lets the timer fire meanwhile.
+        ++dentro;
+        w->Timer1_Timer();
+        w->Timer1_Timer();
+        return std::optional<QString>("Yes");
+    });
+    Sondea();
+    EXPECT_EQ(dentro, 1);
+    EXPECT_EQ(Consultas().size(), 1u);
+}
+
+TEST_F(Sondeo, TheOptionsShapeTheRequestAndTheOwnCallsignGoesAsTheMarker) {
+    Sql("config.mdb", "UPDATE Configuracion2 SET ModePexwin = 0, LocatorPexwin = 0, IndYoMismo = 'EA3BRL'");
+    Abierta();
+    Qso q = Reciente();
+    q.Observacio = "CQ ñ/1 & #5";
+    q.Locator = "JO6";
+    Anyade(q);
+    Sondea();
+    ASSERT_EQ(Consultas().size(), 1u);
+    EXPECT_EQ(Consultas()[0], "mycall=YOMISMO%40&dxcall=DL1ABC&freq=14025.0&myloc=JN11CJ&dxloc=JO6&prop=F2"
+                              "&remark=CQ+%F1%2F1+%26+%235&fmto=6&src=pexwin&Lan=E");
+
+    // The options take effect at the next spot, and a QSO without its own callsign and
+    // locator carries the station's.
+    w->OBLocator4->click();
+    w->CBMode->click();
+    Qso otro = Reciente("F5ABC");
+    otro.FechaHora = Hace(20);
+    otro.IndUsado = QVariant();
+    otro.MiLocator = "";
+    otro.Observacio = "";
+    otro.FrecDown = 145.9;
+    Anyade(otro);
+    Sondea();
+    ASSERT_EQ(Consultas().size(), 2u);
+    EXPECT_EQ(Consultas()[1], "mycall=YOMISMO%40&dxcall=F5ABC&freq=145900.0&myloc=JN11&dxloc=JO62&prop=F2"
+                              "&remark=CW+&fmto=1&src=pexwin&Lan=E");
+}
+
+TEST_F(Sondeo, NothingIsSentWithoutAFrequencyOrAValidServerAndTheQsoCountsAsHandled) {
+    struct Caso { QVariant frecuencia; QString servidor; const char* traza; } casos[] = {
+        {QVariant(), "", "No frequency in the QSO with DL1ABC"},
+        {QString("abc"), "", "No frequency in the QSO with DL1ABC"},
+        {14.025, "EMPTY", "ServidorSpots is empty: no DX-Spot is sent"},
+        {14.025, "evil.example/x?", "ServidorSpots is not a host name with an optional port: evil.example/x?"},
+        {14.025, "user@127.0.0.1", "ServidorSpots is not a host name with an optional port: user@127.0.0.1"},
+    };
+    for (const Caso& c : casos) {
+        w.reset();
+        module1::ReiniciaEstado();
+        CarpetaNueva();
+        if (!c.servidor.isEmpty())
+            Sql("config.mdb", "UPDATE Configuracion2 SET ServidorSpots = ?", {c.servidor == "EMPTY" ? QString() : c.servidor});
+        Abierta();
+        Qso q = Reciente();
+        q.Frecuencia = c.frecuencia;
+        Anyade(q);
+        Sondea();
+        const QStringList traza = Traza();
+        const qsizetype i = traza.indexOf(c.traza);
+        ASSERT_GE(i, 0) << c.traza << "\n" << traza.join("\n").toStdString();
+        EXPECT_EQ(traza.value(i + 1), "Skipping page load");
+        EXPECT_EQ(module1::Estado().UltFechaHora, dao::DateFromStored(q.HoraFin.toString()));
+        EXPECT_TRUE(Consultas().empty());
+    }
+}
+
+TEST_F(Sondeo, AnEmptyLogIsTracedAndNothingElseHappens) {
+    Sql("log.mdb", "DELETE FROM log");
+    Abierta();
+    EXPECT_EQ(module1::Estado().UltFechaHora, dao::ZeroDate());
+    Sondea();
+    EXPECT_EQ(Traza().last(), "No hay registros en el log");
+}
+
+TEST_F(Sondeo, ANewerAnswerIsNotReplacedByAnOlderOneThatComesLater) {
+    Abierta();
+    servidor->Handle(RutaSpot, [](const testsupport::LoggedRequest& r) {
+        testsupport::Reply a = PaginaSpot(r);
+        if (r.query.find("dxcall=SLOW") != std::string::npos) a.delayMs = 800;
+        return a;
+    });
+    Anyade(Reciente("SLOW"));
+    w->Timer1_Timer();
+    Qso rapido = Reciente("FAST");
+    rapido.FechaHora = Hace(20);
+    Anyade(rapido);
+    w->Timer1_Timer();
+    // The poll never waits for the service: both requests are out at once.
+    EXPECT_EQ(w->Navegador->EnCurso(), 2);
+    ASSERT_TRUE(EsperaHasta([this] { return w->Navegador->EnCurso() == 0; }));
+    EXPECT_EQ(Consultas().size(), 2u);
+    EXPECT_TRUE(w->WebBrowser1->toPlainText().contains("DX-Spot FAST"));
+}
+
+TEST_F(Sondeo, AFailedRequestIsToldInTheStatusLine) {
+    Abierta();
+    servidor->Handle(RutaSpot, [](const testsupport::LoggedRequest&) {
+        testsupport::Reply a;
+        a.status = 500;
+        return a;
+    });
+    Anyade(Reciente());
+    Sondea();
+    EXPECT_EQ(w->TextoEstado(), "The spot service did not answer. Error 35799: The server answered with HTTP status 500");
+    EXPECT_TRUE(Traza().contains("Page load failed. Error 35799: The server answered with HTTP status 500"));
+    EXPECT_EQ(Consultas().size(), 1u);
+}
+
+TEST_F(Sondeo, ALogThatFailsIsToldOnceInTheTraceAndInTheStatusLineAndThePollGoesOn) {
+    Abierta();
+    const QString log = prog + "/log.mdb";
+    ASSERT_TRUE(QFile::rename(log, log + ".fuera"));
+    for (int i = 0; i < 3; ++i) w->Timer1_Timer();
+    EXPECT_TRUE(w->TextoEstado().startsWith("The log cannot be read. Error 3024: ")) << w->TextoEstado().toStdString();
+    EXPECT_EQ(Traza().filter("in Timer1").size(), 1) << Traza().join("\n").toStdString();
+    EXPECT_TRUE(Mensajes().isEmpty());
+
+    // Back, with a QSO added meanwhile: the next poll reads it and the status clears.
+    ASSERT_TRUE(QFile::rename(log + ".fuera", log));
+    Anyade(Reciente());
+    Sondea();
+    EXPECT_EQ(w->TextoEstado(), "");
+    EXPECT_EQ(Consultas().size(), 1u);
+
+    // A damaged file in its place: told, and the poll goes on.
+    const QDateTime ultima = module1::Estado().UltFechaHora;
+    QFile::remove(log);
+    QFile::remove(log + "-wal");
+    QFile::remove(log + "-shm");
+    testsupport::WriteFile(log, QByteArray(4096, 'x'));
+    for (int i = 0; i < 3; ++i) w->Timer1_Timer();
+    EXPECT_TRUE(w->TextoEstado().startsWith("The log cannot be read. Error 3343: ")) << w->TextoEstado().toStdString();
+    EXPECT_EQ(Traza().filter("in Timer1").size(), 2);
+    EXPECT_EQ(module1::Estado().UltFechaHora, ultima);
+    EXPECT_TRUE(Mensajes().isEmpty());
+}
