@@ -58,6 +58,10 @@ public:
     void InicializaGridManager();
     // The lookup of the callsign in TBIndicativo; ends with TBFinBusqueda = "SI".
     void BuscaIndicativo();
+    // The lookup, run once more when the on-line service dropped its session during it
+    // (the search button's and the deferred lookup's; otherwise the second answer is
+    // "SI" over empty results for a station that exists).
+    void BuscaRenovandoSesion();
     // Grid rows as the grid's AddItem takes them: "callsign<TAB>remark<TAB>date".
     void AnyadeFilaGrid(const QString& fila);
     // Rows of the grid counted as the old grid counts them: the header row is row 0.
