@@ -51,7 +51,7 @@ void WPrincipal::TimerBio_Timer() {
             pagina = Inet1.OpenURL(PreparaURL(plantilla, QString()));
         } catch (const inet::InetError& e) {
             WebBio->setHtml(QString());
-            repaint();
+            Refresca();
             TrazaError(e.Number, e.Description);
             return;
         }
@@ -87,7 +87,7 @@ void WPrincipal::TimerBio_Timer() {
         Imagen->update();
     } catch (const inet::InetError& e) {
         Imagen->hide();
-        repaint();
+        Refresca();
         TrazaError(e.Number, e.Description);
     }
 }

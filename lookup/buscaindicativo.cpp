@@ -22,7 +22,7 @@ void WPrincipal::BuscaIndicativo() {
         LBuscando->show();
         TBIndicativo->hide();
         UltimoIndicativo = texto;
-        repaint();
+        Refresca();
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
@@ -46,7 +46,7 @@ void WPrincipal::BuscaIndicativo() {
 
         TBIndicativo->show();
         LBuscando->hide();
-        repaint();
+        Refresca();
     } else if (texto != UltimoIndicativo) {
         LimpiaCampos();
     }

@@ -71,7 +71,8 @@ void WPrincipal::Timer1_Timer() {
         Timer1->start();
         return;
     }
-    BuscaIndicativo();
+    // Not the search button: the focus stays where the user left it.
+    BuscaRenovandoSesion();
 }
 
 // ---- The link --------------------------------------------------------------------------

@@ -67,7 +67,7 @@ Busqueda::Tras Busqueda::Pide(const QString& url, QString& respuesta) {
             w_.LimpiaCampos();
             w_.TBIndicativo->show();
             w_.LBuscando->hide();
-            w_.repaint();
+            w_.Refresca();
             const QString linea = (e.Number == inet::ErrTimeout ? T("NoResp") + " in ErrorOpenUrl." : "Error in ErrorOpenUrl.") +
                                   modulo::NumeroEnTexto(e.Number) + ". " + Enmascara(e.Description);
             Traza(linea);

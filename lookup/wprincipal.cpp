@@ -7,6 +7,7 @@
 #include "shared/modulo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -127,6 +128,10 @@ WPrincipal::~WPrincipal() {
     gVentana = nullptr;
     modulo::PonLectorIndicativo(nullptr);
 }
+
+// Only the pending updates: painting the whole window would cost more than the
+// lookup it shows.
+void WPrincipal::Refresca() { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); }
 
 void WPrincipal::CreaMenus() {
     Ventana = menuBar()->addMenu("Window");

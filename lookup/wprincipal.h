@@ -58,6 +58,10 @@ public:
     void InicializaGridManager();
     // The lookup of the callsign in TBIndicativo; ends with TBFinBusqueda = "SI".
     void BuscaIndicativo();
+    // The lookup, run once more when the on-line service dropped its session during it
+    // (the search button's and the deferred lookup's; otherwise the second answer is
+    // "SI" over empty results for a station that exists).
+    void BuscaRenovandoSesion();
     // Grid rows as the grid's AddItem takes them: "callsign<TAB>remark<TAB>date".
     void AnyadeFilaGrid(const QString& fila);
     // Rows of the grid counted as the old grid counts them: the header row is row 0.
@@ -112,6 +116,9 @@ public:
 
     // The Resize handling: stretches the tab control and lays out the shown tab.
     void Redimensiona();
+    // The window's Refresh: what has changed is painted now, before the window thread
+    // blocks on a request (no other event is processed).
+    void Refresca();
 
     // ---- The window's measures in twips and its state (0 normal, 1 minimized, 2 maximized)
     int PosX() const;  // Left

@@ -152,9 +152,14 @@ QString WPrincipal::TextoGrid(int fila, int columna) const {
 // ---- Buttons and menus -----------------------------------------------------------------
 
 void WPrincipal::CBAceptar_Click() {
+    TBFinBusqueda->setText(QString());
+    BuscaRenovandoSesion();
+    TBIndicativo->setFocus();
+}
+
+void WPrincipal::BuscaRenovandoSesion() {
     const modulocb::EstadoCB& cb = modulocb::Estado();
     const bool conSesion = !cb.SesionQrz.isEmpty();
-    TBFinBusqueda->setText(QString());
     BuscaIndicativo();
     // The service dropped the session during the lookup: once more, as a new lookup,
     // which opens a new session. A session that could not be opened is not asked again
@@ -164,7 +169,6 @@ void WPrincipal::CBAceptar_Click() {
         UltimoIndicativo.clear();
         BuscaIndicativo();
     }
-    TBIndicativo->setFocus();
 }
 
 void WPrincipal::Cerrar_Click() { close(); }

@@ -99,6 +99,25 @@ TEST_F(EnLinea, AStationAnswerFillsEveryBoxFromItsTags) {
     EsperaTrazaSinSecretos();
 }
 
+// The window thread blocks in the request: what it shows then must be painted before.
+TEST_F(EnLinea, TheBusyLabelIsPaintedBeforeTheRequestBlocksTheWindow) {
+    modulocb::Estado().SesionQrz = kClave;
+    struct Pintadas : QObject {
+        const TestServer& servidor;
+        std::vector<int> peticionesAlPintar;
+        explicit Pintadas(const TestServer& s) : servidor(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) peticionesAlPintar.push_back(servidor.Count("/api/lookup"));
+            return false;
+        }
+    } pintadas(servidor);
+    w->LBuscando->installEventFilter(&pintadas);
+    Busca("EA4XYZ");
+    ASSERT_FALSE(pintadas.peticionesAlPintar.empty()) << "never painted while the lookup ran";
+    EXPECT_EQ(pintadas.peticionesAlPintar.front(), 0);
+    EXPECT_EQ(Consultas(), 1);
+}
+
 TEST_F(EnLinea, TheTraceMasksThePasswordAndTheKeyWhereverTheyAppear) {
     // A service that echoes what it was given, in its answers and in its page.
     servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
@@ -231,6 +250,22 @@ TEST_F(EnLinea, NotFoundRetriesOnlyAPortableCallsignWithItsBase) {
     EsperaResultadosVacios();
     EXPECT_TRUE(Mensajes().isEmpty());
     EXPECT_EQ(modulocb::Estado().SesionQrz, kClave) << "a not-found answer carries the key";
+
+    // The session ended between the two requests: the base answer's missing key tells.
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        if (Param(p, "callsign") == "dl1xyz") return Respuesta(Xml(BloqueSesion("Session Timeout", false)));
+        return Consulta(p);
+    });
+    Busca("EA8/DL1XYZ");
+    EXPECT_EQ(Sesiones(), 1) << "the session was forgotten and opened anew";
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) { return Consulta(p); });
+
+    // A station the service no longer knows: the shown results go.
+    Busca("EA4XYZ");
+    ASSERT_FALSE(Caja("TBNombre").isEmpty());
+    estaciones.erase("ea4xyz");
+    Repite();
+    EsperaResultadosVacios();
 
     // Any case of "Not found".
     servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {

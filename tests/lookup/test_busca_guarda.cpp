@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QScreen>
 
 namespace {
 
@@ -72,6 +73,32 @@ TEST_F(Guarda, TheBusyLabelShowsOnceForEachLookupThatPassesTheGuard) {
     EXPECT_TRUE(durante.buscando && durante.indicativoOculto);
     Buscado("AB");
     EXPECT_EQ(muestras.veces, 1);
+}
+
+// What the window's backing store holds, not a fresh rendering: on the offscreen platform
+// the screen grab reads it.
+bool HayRojoEn(QWidget& ventana, const QWidget& control) {
+    const QRect r(control.mapTo(&ventana, QPoint(0, 0)), control.size());
+    const QImage imagen = ventana.screen()->grabWindow(ventana.winId()).toImage().copy(r);
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) {
+            const QColor c = imagen.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) return true;
+        }
+    return false;
+}
+
+TEST_F(Guarda, TheBusyLabelIsOnScreenWhileTheLibraryBlocksAndGoneAfterTheLookup) {
+    bool rojoDurante = false;
+    script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        rojoDurante = HayRojoEn(*w, *w->LBuscando);
+        return QString("OK");
+    });
+    Procesa();
+    ASSERT_FALSE(HayRojoEn(*w, *w->LBuscando));
+    EXPECT_TRUE(Buscado("K1ABC"));
+    EXPECT_TRUE(rojoDurante) << "painted at once, before the lookup blocks";
+    EXPECT_FALSE(HayRojoEn(*w, *w->LBuscando)) << "the callsign box is back on screen";
 }
 
 TEST_F(Guarda, AnyOtherKindLooksNothingUpAndStillEnds) {

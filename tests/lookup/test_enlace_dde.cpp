@@ -1,6 +1,7 @@
 // The command link as the logging program uses it: the real program on a demo folder
 // with its CD callbooks, driven by ddeclient. Each test has a runtime folder of its own,
 // so the tests run side by side; the program runs on the offscreen platform.
+#include "tests/lookup/fixture_enlinea.h"
 #include "tests/lookup/fixture_ventana.h"
 
 #include "lookup/enlace_dde.h"
@@ -383,6 +384,46 @@ TEST_F(EnlaceEnProceso, ASecondEnterBeforeTheTimerFiresStartsItAgainAndOneLookup
     ASSERT_TRUE(EsperaHasta([&] { return w->TBFinBusqueda->text() == "SI"; }, 3000));
     EXPECT_EQ(w->TBNombre->text(), "Idriss");
     EXPECT_EQ(w->UltimoIndicativo, "TT8XB");
+}
+
+// ---- The deferred lookup on the on-line service --------------------------------------
+
+class EnterEnLinea : public EnLineaTest {
+protected:
+    int Sesiones() const { return servidor.Count("/api/session"); }
+    int Consultas() const { return servidor.Count("/api/lookup"); }
+    // The logging program's steps 1 to 3, without the link in between.
+    void Enter(const QString& indicativo) {
+        w->TBIndicativo->setText(indicativo);
+        int Cancel = -1;
+        w->LinkExecute("(ENTER)", Cancel);
+        ASSERT_EQ(Cancel, 0);
+        ASSERT_EQ(w->TBFinBusqueda->text(), "");
+        ASSERT_TRUE(EsperaHasta([&] { return w->TBFinBusqueda->text() == "SI"; }, 5000));
+    }
+};
+
+TEST_F(EnterEnLinea, ADeferredLookupThatLostItsSessionRunsOnceMoreAsTheSearchButtonDoes) {
+    Enter("EA4XYZ");
+    EXPECT_EQ(Sesiones(), 1);
+    EXPECT_EQ(Consultas(), 1) << "no session held before: nothing was lost";
+    EXPECT_EQ(Caja("TBNombre"), QString::fromUtf8("Jos\xC3\xA9 Mar\xC3\xAD" "a"));
+
+    // The service forgets the session: the logging program would read "SI" over empty boxes.
+    CaducaSesion();
+    AnyadeEstacion("ea4abc", {{"call", "EA4ABC"}, {"fname", "Ana"}, {"qslmgr", "EA5MGR"}});
+    Enter("EA4ABC");
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_EQ(Sesiones(), 2);
+    EXPECT_EQ(Consultas(), 3);
+    EXPECT_EQ(Caja("TBNombre"), "Ana");
+    EXPECT_EQ(Caja("TBManager1"), "EA5MGR");
+
+    // With the session still open, one lookup.
+    Enter("EA4XYZ");
+    EXPECT_EQ(Sesiones(), 2);
+    EXPECT_EQ(Consultas(), 4);
+    EXPECT_EQ(Caja("TBApellido"), QString::fromUtf8("Mu\xC3\xB1oz & Hijos"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //
 // With BRALTO_CAPTURAS=<folder> set, the window is also saved there, its four tabs side
 // by side, one picture per language and callbook, to be looked at.
+#include "tests/lookup/captura.h"
 #include "tests/lookup/fixture_busca.h"
 
 #include <QDir>
@@ -80,24 +81,6 @@ protected:
         }
         return r;
     }
-    // The four tabs side by side, when pictures are asked for.
-    void Captura(const QString& nombre) {
-        const QString carpeta = qEnvironmentVariable("BRALTO_CAPTURAS");
-        if (carpeta.isEmpty()) return;
-        QList<QPixmap> tabs;
-        for (int n = 0; n < w->SSTab1->count(); ++n) {
-            Pestanya(n);
-            tabs << w->grab();
-        }
-        QImage hoja(tabs[0].width() * int(tabs.size()), tabs[0].height(), QImage::Format_RGB32);
-        hoja.fill(Qt::white);
-        QPainter p(&hoja);
-        for (int n = 0; n < tabs.size(); ++n) p.drawPixmap(n * tabs[0].width(), 0, tabs[n]);
-        p.end();
-        QDir().mkpath(carpeta);
-        EXPECT_TRUE(hoja.save(carpeta + "/" + nombre + ".png"));
-        Pestanya(0);
-    }
 };
 
 TEST_F(Vista, EveryCaptionShowsWholeInEachLanguageAfterALookupOnEachDemoCallbook) {
@@ -116,7 +99,7 @@ TEST_F(Vista, EveryCaptionShowsWholeInEachLanguageAfterALookupOnEachDemoCallbook
                 EXPECT_EQ(Cortados(), QStringList()) << "tab " << n;
             }
             Pestanya(0);
-            Captura(QStringLiteral("bralto_%1_%2").arg(idioma).arg(QLatin1String(l.cb)));
+            Captura(*w, QStringLiteral("bralto_%1_%2").arg(idioma).arg(QLatin1String(l.cb)));
         }
     }
 }

@@ -112,6 +112,9 @@ TestServer::TestServer(Kind kind) : s_(std::make_unique<State>()) {
     }
     httplib::Server& srv = *s_->server;
     srv.set_keep_alive_max_count(100000);
+    // Headers and body go out in separate writes: without this the body waits for the
+    // client's delayed acknowledgement (40 ms a request).
+    srv.set_tcp_nodelay(true);
     // A connection a client keeps open holds the server's stop this long.
     srv.set_keep_alive_timeout(1);
     State* s = s_.get();

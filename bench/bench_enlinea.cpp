@@ -1,0 +1,164 @@
+// The on-line lookup against a local HTTPS server that speaks the callbook's XML: from
+// the search button's click to "SI" in the end marker, on the real main window (Qt's
+// offscreen platform), with the session open, as every lookup after the first runs.
+//
+//   bench_enlinea [--benchmark_repetitions=N]
+// Counters, per lookup:
+//   lookup_ms    the wall time from the click to "SI"
+//   server_ms    the server's own time: from reading the request to the answer written
+//   program_ms   lookup_ms minus server_ms
+//   program_cpu  the window thread's CPU time: the program's own share, transfer included
+// BM_PeticionSola is the transfer control's request for the same answer and nothing
+// else: the lookup's cost above it is the branch's own work (decoding, boxes, painting).
+#include "datafolder.h"
+#include "lookup/modulocb.h"
+#include "lookup/wprincipal.h"
+#include "shared/modulo.h"
+#include "tests/support/testserver.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+long long CpuHiloNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// A station answer with every tag the lookup reads; `n` makes each value differ, so that
+// every box changes from one station to the next.
+std::string Respuesta(const std::string& indicativo, const std::string& n) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QRZDatabase version=\"1.34\">\n<Callsign>\n";
+    const std::pair<const char*, std::string> tags[] = {
+        {"call", indicativo}, {"fname", "Jos\xC3\xA9 Mar\xC3\xAD" "a" + n}, {"name", "Mu\xC3\xB1oz &amp; Hijos" + n},
+        {"addr1", "Calle Mayor " + n}, {"addr2", "Madrid" + n}, {"state", "M" + n}, {"zip", "2800" + n},
+        {"country", "Spain" + n}, {"land", "Spain" + n}, {"class", "A" + n}, {"efdate", "2001-02-0" + n},
+        {"expdate", "2031-02-0" + n}, {"lat", "40.41" + n}, {"lon", "-3.70" + n}, {"grid", "IN80d" + n},
+        {"AreaCode", "9" + n}, {"county", "Madrid" + n}, {"GMTOffset", n}, {"born", "196" + n},
+        {"p_call", "EA4AB" + n}, {"email", "ea4xyz" + n + "@example.org"}, {"moddate", "2020-01-0" + n},
+        {"url", "https://ea4xyz.example.org/" + n}, {"iota", "EU-00" + n}, {"mqsl", "1"}, {"eqsl", "0"},
+        {"lotw", n}, {"cqzone", "1" + n}, {"ituzone", "3" + n}, {"qslmgr", "EA5MG" + n}};
+    for (const auto& [tag, valor] : tags) s += std::string("<") + tag + ">" + valor + "</" + tag + ">";
+    return s + "\n</Callsign>\n<Session><Key>k3y</Key><Count>42</Count></Session>\n</QRZDatabase>\n";
+}
+
+class Banco {
+public:
+    static Banco& Uno() {
+        static Banco b;
+        return b;
+    }
+    testsupport::TestServer servidor;
+    std::unique_ptr<WPrincipal> w;
+    bool listo = false;
+
+private:
+    QTemporaryDir carpeta_;
+    Banco() {
+        const QString programa = carpeta_.path() + "/demo";
+        datafolder::CreaCarpetaPrograma(programa);
+        qputenv("DORUNA_DIR", programa.toUtf8());
+        testsupport::TestServer::TrustCa();
+        servidor.Handle("/api/lookup", [](const testsupport::LoggedRequest& p) {
+            static const std::string una = Respuesta("EA4XYZ", "1"), otra = Respuesta("EA4ABC", "2");
+            testsupport::Reply r;
+            r.body = p.query.find("ea4abc") != std::string::npos ? otra : una;
+            return r;
+        });
+        w = std::make_unique<WPrincipal>();
+        if (!w->Carga()) return;
+        modulo::Estado().dbTablas.Execute("UPDATE URL SET Texto = replace(Texto, 'https://callbook.example.net', ?)",
+                                          {servidor.BaseUrl()});
+        modulocb::EstadoCB& cb = modulocb::Estado();
+        cb.CB = "qrz";
+        cb.Origen = "IN";
+        cb.SesionQrz = "k3y";
+        w->show();
+        QCoreApplication::processEvents();
+        listo = true;
+    }
+};
+
+// Two stations in turn, as a user looks up one after another: typing the next callsign
+// empties the boxes, and the event loop paints that before the click (not timed).
+void BM_BusquedaEnLinea(benchmark::State& state) {
+    Banco& b = Banco::Uno();
+    if (!b.listo) return state.SkipWithError("the main window did not start");
+    WPrincipal& w = *b.w;
+    long long servidorNs = 0, cpuNs = 0;
+    double total = 0;
+    bool otra = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        otra = !otra;
+        w.TBIndicativo->setText(otra ? "EA4ABC" : "EA4XYZ");
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const long long servidor0 = b.servidor.BusyNanoseconds();
+        const long long cpu0 = CpuHiloNs();
+        const auto inicio = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+
+        w.CBAceptar->click();
+
+        state.PauseTiming();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+        cpuNs += CpuHiloNs() - cpu0;
+        servidorNs += b.servidor.BusyNanoseconds() - servidor0;
+        if (w.TBFinBusqueda->text() != "SI" || w.TBNombre->text().isEmpty())
+            return state.SkipWithError("the lookup did not end with the station");
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["lookup_ms"] = total / n;
+    state.counters["server_ms"] = double(servidorNs) / 1e6 / n;
+    state.counters["program_ms"] = total / n - double(servidorNs) / 1e6 / n;
+    state.counters["program_cpu"] = double(cpuNs) / 1e6 / n;
+}
+BENCHMARK(BM_BusquedaEnLinea)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PeticionSola(benchmark::State& state) {
+    Banco& b = Banco::Uno();
+    if (!b.listo) return state.SkipWithError("the main window did not start");
+    const QString url = b.servidor.BaseUrl() + "/api/lookup?s=k3y&callsign=ea4xyz";
+    const long long servidor0 = b.servidor.BusyNanoseconds();
+    const long long cpu0 = CpuHiloNs();
+    for (auto _ : state) benchmark::DoNotOptimize(b.w->Inet1.OpenURL(url));
+    const double n = double(state.iterations());
+    state.counters["server_ms"] = double(b.servidor.BusyNanoseconds() - servidor0) / 1e6 / n;
+    state.counters["program_cpu"] = double(CpuHiloNs() - cpu0) / 1e6 / n;
+}
+BENCHMARK(BM_PeticionSola)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One repaint of the whole window: what the lookup's two refreshes would cost if each
+// painted everything rather than what changed.
+void BM_RepintaVentana(benchmark::State& state) {
+    Banco& b = Banco::Uno();
+    if (!b.listo) return state.SkipWithError("the main window did not start");
+    const long long cpu0 = CpuHiloNs();
+    for (auto _ : state) b.w->repaint();
+    state.counters["program_cpu"] = double(CpuHiloNs() - cpu0) / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_RepintaVentana)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Banco::Uno().w.reset();
+    return 0;
+}
