@@ -280,9 +280,10 @@ struct LockFiles {
     std::map<std::pair<dev_t, ino_t>, Open> files;
 };
 
+// Never destroyed: connections held by other statics close after it would be.
 LockFiles& Locks() {
-    static LockFiles l;
-    return l;
+    static LockFiles* l = new LockFiles;
+    return *l;
 }
 
 bool FileOf(int fd, std::pair<dev_t, ino_t>& id) {
