@@ -282,6 +282,30 @@ TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
     EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"});
 }
 
+TEST_F(EnlaceDDETest, AMalformedCommandLineHoldsNoConversation) {
+    BraltoEnMarcha();
+    Dde({"poke", "TBIndicativo", "EA4BQX"});
+    const QStringList lineas[] = {
+        {},
+        {"Bralto", "TBralto"},
+        {"Bralto", "TBralto", "execute", "(TEST)", "poke", "TBIndicativo"},  // a step short of its value
+        {"Bralto", "TBralto", "poke", "TBIndicativo", "W3RTL", "borra", "TBNombre"},
+        {"Bralto", "TBralto", "poke", "TBIndicativo", "W3RTL", "--timeout", "pronto"},
+        {"Bralto", "TBralto", "poke", "TBIndicativo", "W3RTL", "--timeout"},
+    };
+    for (const QStringList& argumentos : lineas) {
+        SCOPED_TRACE(argumentos.join(' ').toStdString());
+        QProcess c;
+        c.setProcessEnvironment(Entorno());
+        c.start(testsupport::BinDir() + "/ddeclient", argumentos);
+        ASSERT_TRUE(c.waitForFinished(10000));
+        EXPECT_EQ(c.exitCode(), 64);
+        EXPECT_TRUE(c.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(c.readAllStandardError().contains("Usage: ddeclient"));
+    }
+    EXPECT_EQ(Dde({"request", "TBIndicativo"}).Lineas(), QStringList{"EA4BQX"}) << "no step of them ran";
+}
+
 // ---- The link inside this process: the window's own lookups ---------------------------
 
 class EnlaceEnProceso : public EnlaceDDETest {

@@ -57,11 +57,12 @@ TEST_F(Proceso, EachCompletedQsoIsSentOnceAsTheLoggingProgramWritesIt) {
     EXPECT_EQ(pexwin.state(), QProcess::Running);
 }
 
-TEST_F(Proceso, TheOptionsAndTheFrequenciesUnderACommaLocale) {
+// The log's times are UTC: a clock five hours ahead of it must not make them old.
+TEST_F(Proceso, TheOptionsAndTheFrequenciesUnderACommaLocaleAndAZoneAheadOfUtc) {
     const QString locales = LocaleComa(dir);
     Sql("config.mdb", "UPDATE Configuracion2 SET LocatorPexwin = 0, ModePexwin = 0, IndYoMismo = 'EA3BRL'");
     AbreLogging();
-    Inicia("offscreen", {"LOCPATH=" + locales, "LC_ALL=coma_XX", "LANG=coma_XX"});
+    Inicia("offscreen", {"LOCPATH=" + locales, "LC_ALL=coma_XX", "LANG=coma_XX", "TZ=<+05>-5"});
     ASSERT_TRUE(EsperaArranque()) << pexwin.readAllStandardError().toStdString();
 
     struct Caso { QVariant frecuencia, bajada; const char* freq; } casos[] = {

@@ -99,6 +99,11 @@ TEST(SpotValores, TakeTheQsoOrTheDefaultsAndTheMarkerForTheOwnCallsign) {
     EXPECT_EQ(Valores(Qso(), yo)->mycall, "EA3BRL");
     yo.IndYoMismo = "EA3XX";  // the default callsign is replaced too
     EXPECT_EQ(Valores(vacio, yo)->mycall, MarcaYoMismo);
+    // No own callsign anywhere and none to replace: the empty callsign stays empty.
+    RegistroLog sinIndicativo = vacio;
+    Opciones nadie = Opc();
+    nadie.IndDefecto = "";
+    EXPECT_EQ(Valores(sinIndicativo, nadie)->mycall, "");
 
     Opciones modo = Opc();
     modo.Modo = true;
