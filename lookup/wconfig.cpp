@@ -474,6 +474,10 @@ void WConfig::keyPressEvent(QKeyEvent* event) {
         BCancelar->click();
         return;
     }
+    if (event->key() == Qt::Key_F1) {
+        modulo::AbreAyuda();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -90,7 +90,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Escape presses the cancel button, as a cancel button does.
+    // Escape presses the cancel button, as a cancel button does; F1 opens the help.
     void keyPressEvent(QKeyEvent* event) override;
 
 public slots:

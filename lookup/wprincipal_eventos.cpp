@@ -185,12 +185,7 @@ void WPrincipal::Origen_Click() {
     AplicaProxy();
 }
 
-void WPrincipal::Ayuda_Click() {
-    // The platform has no help viewer with context numbers: the help file is handed to
-    // the desktop, which opens it at its start.
-    const QString fichero = modulo::Estado().FicheroAyuda;
-    if (!fichero.isEmpty() && QFileInfo::exists(fichero)) modulo::AbrirConShell(fichero);
-}
+void WPrincipal::Ayuda_Click() { modulo::AbreAyuda(); }
 
 void WPrincipal::BEMail_Click() {
     // The address is percent-encoded so that a callbook text cannot add headers or

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -261,6 +263,69 @@ int g_busyWaitMs = DBEngine::DefaultBusyWaitMs;
 
 // ---- Shared states --------------------------------------------------------------------
 
+namespace {
+
+// A process's record locks belong to the process and the file, not to a descriptor:
+// closing any descriptor of a database file drops the locks SQLite holds on it for every
+// other connection of this process, and another program then takes itself for the last
+// one and deletes the write-ahead log under them (their later writes are lost). So a
+// lock descriptor is closed only when no other of this process's is open on the file;
+// until then it is kept, its flock released.
+struct LockFiles {
+    struct Open {
+        int inUse = 0;
+        std::vector<int> kept;
+    };
+    std::mutex mutex;
+    std::map<std::pair<dev_t, ino_t>, Open> files;
+};
+
+// Never destroyed: connections held by other statics close after it would be.
+LockFiles& Locks() {
+    static LockFiles* l = new LockFiles;
+    return *l;
+}
+
+bool FileOf(int fd, std::pair<dev_t, ino_t>& id) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+// The descriptor now serves a connection (or is about to).
+void LockFdTaken(int fd) {
+    std::pair<dev_t, ino_t> id;
+    if (!FileOf(fd, id)) return;
+    std::lock_guard<std::mutex> g(Locks().mutex);
+    ++Locks().files[id].inUse;
+}
+
+// Ends the descriptor's use by a connection. `handOver`: the caller keeps it, flock and
+// all; otherwise its flock goes at once, and the descriptor itself as soon as its file has
+// no other in use here.
+void LockFdReleased(int fd, bool handOver = false) {
+    if (!handOver) flock(fd, LOCK_UN);
+    std::vector<int> toClose;
+    if (!handOver) toClose.push_back(fd);
+    std::pair<dev_t, ino_t> id;
+    if (FileOf(fd, id)) {
+        std::lock_guard<std::mutex> g(Locks().mutex);
+        auto it = Locks().files.find(id);
+        if (it != Locks().files.end() && --it->second.inUse > 0) {
+            if (!handOver) it->second.kept.push_back(fd);
+            return;
+        }
+        if (it != Locks().files.end()) {
+            toClose.insert(toClose.end(), it->second.kept.begin(), it->second.kept.end());
+            Locks().files.erase(it);
+        }
+    }
+    for (int k : toClose) ::close(k);
+}
+
+}  // namespace
+
 namespace detail {
 
 struct RecordsetState;
@@ -476,8 +541,7 @@ void DatabaseState::Close() {
         db = nullptr;
     }
     if (lockFd >= 0) {
-        flock(lockFd, LOCK_UN);
-        ::close(lockFd);
+        LockFdReleased(lockFd);
         lockFd = -1;
     }
 }
@@ -911,22 +975,23 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
             throw DaoError(ErrCannotOpenFile, "Cannot open the file '" + path +
                                                   (readOnly ? "' for reading: " : "' for reading and writing: ") + why + ".");
         }
+        LockFdTaken(fd);
         if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            ::close(fd);
+            LockFdReleased(fd);
             throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
         }
         struct stat locked {}, now {};
         if (::fstat(fd, &locked) == 0 && ::stat(native.constData(), &now) == 0 && locked.st_dev == now.st_dev &&
             locked.st_ino == now.st_ino)
             break;
-        ::close(fd);
+        LockFdReleased(fd);
         if (attempt == 10) throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
     }
     // Check the header before the engine touches the file, so a stranger is never written to.
     char header[16] = {};
     const ssize_t got = ::pread(fd, header, sizeof header, 0);
     if (got != static_cast<ssize_t>(sizeof header) || memcmp(header, "SQLite format 3", 16) != 0) {
-        ::close(fd);
+        LockFdReleased(fd);
         throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format '" + path + "'.");
     }
 
@@ -966,6 +1031,7 @@ int CloseKeepingLock(Database& db) {
     const int fd = db.s_->lockFd;
     db.s_->lockFd = -1;
     db.Close();
+    if (fd >= 0) LockFdReleased(fd, true);  // the caller owns it from here
     return fd;
 }
 

@@ -284,12 +284,9 @@ void DialogoImpresion::keyPressEvent(QKeyEvent* evento) {
     case Qt::Key_Escape:
         BCancelar->click();
         return;
-    case Qt::Key_F1: {
-        // No help viewer with context numbers here: the help file opens at its start.
-        const QString fichero = modulo::Estado().FicheroAyuda;
-        if (!fichero.isEmpty() && QFileInfo::exists(fichero)) modulo::AbrirConShell(fichero);
+    case Qt::Key_F1:
+        modulo::AbreAyuda();
         return;
-    }
     default:
         // Enter presses the focused button or the default one, once.
         QDialog::keyPressEvent(evento);

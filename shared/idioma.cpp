@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/prompt.h"
 
+#include <QFileInfo>
 #include <QInputDialog>
 
 namespace modulo {
@@ -105,6 +106,11 @@ void AsignaFicheroAyuda() {
     EstadoModulo& e = Estado();
     const bool espanyol = e.Idioma == 1 || e.Idioma == 3;
     e.FicheroAyuda = paths::CarpetaPrograma() + (espanyol ? "/doruna.chm" : "/doruna_e.chm");
+}
+
+void AbreAyuda() {
+    const QString fichero = Estado().FicheroAyuda;
+    if (!fichero.isEmpty() && QFileInfo::exists(fichero)) AbrirConShell(fichero);
 }
 
 }  // namespace modulo

@@ -84,6 +84,9 @@ QString TextoURL(const QString& clave);
 int LeeIdioma();
 QString LeeFicIdioma();
 void AsignaFicheroAyuda();
+// The help file, handed to the desktop's opener (no viewer here opens it at a topic);
+// nothing when the program folder has none.
+void AbreAyuda();
 void Trace(const QString& texto);
 void TraceCallbook(const QString& texto);
 QString CarpetaTemporal();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProgressBar>
 #include <cmath>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(PasosBaseDatos, AFailedMaintenanceIsToldAndTheQuestionComesAgainUntilTheS
     script->Fallback([&](const prompt::Recorded& p) -> std::optional<QString> {
         if (p.message.buttons == prompt::OKOnly) return "OK";
         if (++preguntas == 2) Repara(tablas);  // the user puts the file back meanwhile
-        return "Yes";
+        return preguntas <= 2 ? "Yes" : "No";
     });
     ASSERT_TRUE(Arranca());
     ASSERT_EQ(script->Prompts().size(), 3u);
@@ -163,7 +164,10 @@ TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepaire
     // The IOTA database cannot be opened; the user restores it and answers Yes.
     const QString iota = datos + "/awards/iota.mdb";
     Estropea(iota);
+    // Only once: a maintenance that fails would have the question come again.
+    bool respondida = false;
     script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        if (std::exchange(respondida, true)) return "No";
         Repara(iota);
         return "Yes";
     });

@@ -7,8 +7,12 @@
 #include "tests/lookup/fixture_enlinea.h"
 #include "tests/lookup/fixture_secretos.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
+
+#include <sys/stat.h>
 
 class ClaveBusqueda : public EnLineaTest {
 protected:
@@ -73,4 +77,59 @@ TEST_F(ClaveBusqueda, ThePasswordKeptInTheSecretServiceServesAfterARestart) {
     EXPECT_EQ(Valor("config.mdb", "SELECT Password FROM Bralto").toString(), "");
     EXPECT_FALSE(QFileInfo::exists(secretos::Fichero()));
     BuscaTrasReiniciar();
+}
+
+// The restart is the real program, started afresh on the same folder and the same user's
+// places; the logging program's link asks it for the station.
+TEST_F(ClaveBusqueda, TheNextRunOfTheProgramLogsInWithThePasswordTypedInTheDialog) {
+    for (const char* p : {"bralto", "ddeclient"})
+        if (!QFileInfo::exists(testsupport::BinDir() + "/" + p)) GTEST_SKIP() << p << " is not built";
+    for (const bool conAlmacen : {false, true}) {
+        SCOPED_TRACE(conAlmacen ? "Secret Service" : "the user's file");
+        std::unique_ptr<ServicioSecretos> servicio;
+        QByteArray bus = "unix:path=" + dir.file("sin-bus").toUtf8();  // no store answers
+        if (conAlmacen) {
+            servicio = std::make_unique<ServicioSecretos>(dir.file("llavero"));
+            if (!servicio->Listo()) GTEST_SKIP() << "No Secret Service can run here: " << servicio->Motivo().toStdString();
+            bus = servicio->Direccion();
+        }
+        testsupport::EnvVar enBus("DBUS_SESSION_BUS_ADDRESS", bus);
+        // A new user each round: nothing kept from the round before.
+        QFile::remove(secretos::Fichero());
+        Sql("config.mdb", "UPDATE Bralto SET Usuario = '', Origen = 'CD', CB = 'arcb'");
+        script->Fallback([](const prompt::Recorded&) { return QString("OK"); });
+        Abierta();
+        w->Inet1.TimeoutMs = 5000;
+        EscribeCuenta();
+        w.reset();
+        EXPECT_EQ(Valor("config.mdb", "SELECT Password FROM Bralto").toString(), "");
+        EXPECT_EQ(QFileInfo::exists(secretos::Fichero()), !conAlmacen);
+        if (conAlmacen) EXPECT_EQ(secretos::Lee(clave::Servicio, "ea4xyz").lugar, secretos::Lugar::Almacen);
+
+        const QString runtime = dir.file(conAlmacen ? "run-almacen" : "run-fichero");
+        ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DORUNA_DIR", prog);
+        e.insert("XDG_RUNTIME_DIR", runtime);
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess bralto, cliente;
+        bralto.setProcessEnvironment(e);
+        cliente.setProcessEnvironment(e);
+        bralto.start(testsupport::BinDir() + "/bralto", {});
+        ASSERT_TRUE(bralto.waitForStarted(10000));
+        servidor.ClearRequests();
+        cliente.start(testsupport::BinDir() + "/ddeclient",
+                      {"Bralto", "TBralto", "execute", "(TEST)", "poke", "TBIndicativo", "ea4xyz", "execute",
+                       "(BUSCAR)", "request", "TBNombre", "execute", "(EXIT)", "--timeout", "20"});
+        ASSERT_TRUE(cliente.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(cliente.readAllStandardOutput()), QString::fromUtf8("ACK\nACK\nACK\nJosé María\nEND\n"))
+            << cliente.readAllStandardError().toStdString() << bralto.readAllStandardError().toStdString();
+        EXPECT_TRUE(bralto.waitForFinished(10000));
+        EXPECT_EQ(bralto.exitCode(), 0);
+        ASSERT_EQ(servidor.Count("/api/session"), 1);
+        const LoggedRequest sesion = servidor.Requests().front();
+        EXPECT_EQ(Param(sesion, "username"), usuarioValido);
+        EXPECT_EQ(Param(sesion, "password"), passwordValida);
+        EXPECT_EQ(Valor("config.mdb", "SELECT Password FROM Bralto").toString(), "");
+    }
 }

@@ -123,6 +123,12 @@ TEST_F(WConfigTest, CaptionsAndTooltipsComeFromTheLanguageTexts) {
     EXPECT_EQ(c.TBProxy->maxLength(), 64);
     EXPECT_EQ(c.TBUsuario->maxLength(), 32);
     EXPECT_EQ(c.TBPassword->maxLength(), 32);
+
+    // F1 hands the language's help file to the desktop; the dialog stays as it was.
+    testsupport::WriteFile(prog + "/doruna.chm", "help");
+    Pulsa(&c, Qt::Key_F1);
+    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna.chm"}));
+    EXPECT_TRUE(Abierto());
 }
 
 TEST_F(WConfigTest, EveryCaptionFitsItsControlInEachLanguage) {

@@ -1,4 +1,4 @@
-// A demo program folder built by makedata's own code, opened as Bralto's start-up leaves
+// A demo program folder built by makedata's own code (once, then copied), opened as Bralto's start-up leaves
 // it (configuration and tables open, the language not read yet), with a fresh module
 // state, scripted prompts, the trace in the test's folder and the program's end recorded.
 #pragma once
@@ -12,6 +12,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -20,6 +21,34 @@
 
 // Thrown in place of the end of the process.
 struct FinCapturado {};
+
+// makedata's folder, built once for the test program: its country tables take the time.
+inline const QString& PlantillaCarpeta() {
+    static testsupport::TempDir dir;
+    static const QString carpeta = [] {
+        const QString c = dir.path() + "/doruna";
+        datafolder::CreaCarpetaPrograma(c);
+        return c;
+    }();
+    return carpeta;
+}
+
+// A copy of that folder at destino, its settings pointing into the copy as makedata's own.
+inline void CopiaPlantilla(const QString& destino) {
+    const QString origen = PlantillaCarpeta();
+    for (QDirIterator it(origen, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo f = it.nextFileInfo();
+        const QString a = destino + f.absoluteFilePath().mid(origen.size());
+        ASSERT_TRUE(f.isDir() ? QDir().mkpath(a) : (QDir().mkpath(QFileInfo(a).path()) && QFile::copy(f.filePath(), a)))
+            << a.toStdString();
+    }
+    dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("plantilla", "admin", "", 2);
+    dao::Database config = ws.OpenDatabase(destino + "/config.mdb");
+    config.Execute("UPDATE Configuracion SET FicIdioma = ? || substr(FicIdioma, ?)", {destino, origen.size() + 1});
+    config.Execute("UPDATE Bralto SET DriveCD = ? || substr(DriveCD, ?)", {destino, origen.size() + 1});
+    ws.Close();
+}
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -43,7 +72,7 @@ protected:
     // A fresh demo program folder inside the test's folder becomes the program folder.
     void CarpetaNueva(const QString& nombre) {
         prog = dir.path() + "/" + nombre;
-        datafolder::CreaCarpetaPrograma(prog);
+        CopiaPlantilla(prog);
         qputenv("DORUNA_DIR", prog.toUtf8());
         Reinicia();
     }

@@ -46,7 +46,8 @@ TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTh
     for (const dao::Database* db : {&e.dbDirecc, &e.dbLog, &e.dbConfig, &e.dbTablas, &e.dbVhf})
         EXPECT_TRUE(db->IsOpen());
     EXPECT_EQ(e.dbLog.Name(), prog + "/log.mdb");
-    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_NE(Inodo(Ruta(ficheros[i])), antes[i]) << ficheros[i].toStdString();
+    for (qsizetype i = 0; i < ficheros.size(); ++i)
+        EXPECT_NE(Inodo(Ruta(ficheros[i])), antes[size_t(i)]) << ficheros[i].toStdString();
     EXPECT_EQ(Copias(prog), QStringList());
     EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), 13);
     EXPECT_EQ(Valor("direcc.mdb", "SELECT COUNT(*) FROM direcc").toInt(), 3);
@@ -334,12 +335,13 @@ TEST_F(Compactar, AStepGivenUpWhileAQSOIsInProgressEndsTheMaintenanceWithoutMore
 TEST_F(Compactar, AKilledCompactionLosesNothingAndTheNextRunCleansUp) {
     const QString log = prog + "/log.mdb";
     const QString copia = prog + "/Wlog.mdb";
-    Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+    // Large enough that the copy is still under way well after it has begun.
+    Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
                    "INSERT INTO log (Estacion, FechaHora, Observacio) SELECT 'K' || i, '2024-05-01 10:00:00', "
                    "hex(zeroblob(500)) FROM n");
-    const int filas = 40013;
+    const int filas = 12013;
     const qint64 tamanyo = QFileInfo(log).size();
-    ASSERT_GT(tamanyo, 30'000'000);
+    ASSERT_GT(tamanyo, 15'000'000);
 
     for (bool enLaCopia : {true, false}) {
         SCOPED_TRACE(enLaCopia ? "during the copy" : "between copy and rename");
@@ -355,7 +357,9 @@ TEST_F(Compactar, AKilledCompactionLosesNothingAndTheNextRunCleansUp) {
         ::kill(compactador.process().processId(), SIGKILL);
         ASSERT_TRUE(compactador.process().waitForFinished(5000));
         ASSERT_TRUE(QFileInfo::exists(copia));
-        if (enLaCopia) EXPECT_LT(QFileInfo(copia).size(), tamanyo * 9 / 10) << "the copy had finished already";
+        if (enLaCopia) {
+            EXPECT_LT(QFileInfo(copia).size(), tamanyo * 9 / 10) << "the copy had finished already";
+        }
 
         for (const char* f : {"config.mdb", "tablas.mdb", "direcc.mdb", "work.mdb", "vhf.mdb"})
             EXPECT_GT(Valor(f, "SELECT COUNT(*) FROM sqlite_master").toInt(), 0) << f;

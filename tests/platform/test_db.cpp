@@ -416,6 +416,36 @@ TEST(DbOpen, ASecondProcessHoldingTheFileGives3356BothWaysUntilItLetsGo) {
     EXPECT_EQ(holder.WaitReady(), "ready");
 }
 
+TEST(DbOpen, ClosingASecondOpenOfAFileLeavesTheFirstOnesLocksToAnotherProgram) {
+    // A process holds its record locks per file, not per descriptor: a descriptor of the
+    // file closed carelessly drops the locks of every other connection to it, and another
+    // program then takes itself for the last one and deletes the log under them.
+    TempDir dir;
+    const QString path = MakeDb(dir);
+    Workspace ws = NewWorkspace();
+    for (bool exclusiveAttempt : {false, true}) {
+        SCOPED_TRACE(exclusiveAttempt ? "a refused exclusive open" : "a second shared open");
+        Database first = ws.OpenDatabase(path);
+        first.Execute("UPDATE log SET Nota = 'a'");  // the log of the first connection
+        if (exclusiveAttempt) EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(path, true); }), ErrAlreadyOpen);
+        else ws.OpenDatabase(path).Close();
+        {
+            testsupport::Helper other("dbholder", {path, "shared"});
+            ASSERT_EQ(other.WaitReady(), "ready");
+            EXPECT_EQ(other.Ask("UPDATE log SET Nota = 'b'"), "ok");
+            other.Stop();
+        }
+        EXPECT_TRUE(QFile::exists(path + "-wal"));
+        EXPECT_EQ(first.Execute("UPDATE log SET Nota = 'c'"), 3);
+        Database again = ws.OpenDatabase(path);
+        Recordset rs = again.OpenRecordset("SELECT count(*) FROM log WHERE Nota = 'c'");
+        EXPECT_EQ(rs.Fields(0).Value().toInt(), 3);
+        rs.Close();
+        again.Close();
+        first.Close();
+    }
+}
+
 TEST(DbCompact, WritesACompactedCopyOfAClosedDatabase) {
     TempDir dir;
     const QString path = MakeDb(dir, "big.mdb", 500);
