@@ -45,8 +45,10 @@ inline void CopiaPlantilla(const QString& destino) {
     }
     dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("plantilla", "admin", "", 2);
     dao::Database config = ws.OpenDatabase(destino + "/config.mdb");
+    config.BeginTrans();
     config.Execute("UPDATE Configuracion SET FicIdioma = ? || substr(FicIdioma, ?)", {destino, origen.size() + 1});
     config.Execute("UPDATE Bralto SET DriveCD = ? || substr(DriveCD, ?)", {destino, origen.size() + 1});
+    config.CommitTrans();
     ws.Close();
 }
 
