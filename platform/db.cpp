@@ -759,6 +759,10 @@ bool Database::IsOpen() const { return s_ && s_->db; }
 QString Database::Name() const { return s_ ? s_->path : QString(); }
 bool Database::Exclusive() const { return s_ && s_->exclusive; }
 
+void Database::SetBusyWait(int ms) {
+    if (s_ && s_->db) sqlite3_busy_timeout(s_->db, ms);
+}
+
 namespace {
 detail::DatabaseState& Open(const std::shared_ptr<detail::DatabaseState>& s) {
     if (!s || !s->db) throw DaoError(3420, "Object invalid or no longer set.");

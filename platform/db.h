@@ -156,6 +156,9 @@ public:
     bool IsOpen() const;
     QString Name() const;  // the path it was opened with
     bool Exclusive() const;
+    // How long its statements wait for another program's lock before 3260 (from the
+    // engine's busy wait at opening); a reader on the window's thread waits less.
+    void SetBusyWait(int ms);
 
     // Stands on the first row. Statements are prepared once per SQL text and reused.
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});

@@ -24,6 +24,7 @@ const QString ConsultaLog = QStringLiteral(
 std::optional<spot::RegistroLog> LeeUltimoQso() {
     module1::EstadoModulo& e = module1::Estado();
     module1::CompruebaLog();
+    e.dbLog.SetBusyWait(module1::EsperaBloqueoLogMs);  // the start-up's read waits longer
     dao::Recordset rstLog = e.dbLog.OpenRecordset(ConsultaLog);
     if (rstLog.Eof()) {
         Trace("No hay registros en el log");

@@ -43,6 +43,10 @@ struct FinPexwin : std::runtime_error {
 };
 
 // ---- The log database ------------------------------------------------------------------
+// How long a poll's read of the log waits for another program's lock: a commit of the
+// logging program is waited out, a longer lock fails that poll (3260) instead of
+// stopping the window for seconds, and the next tick tries again.
+inline constexpr int EsperaBloqueoLogMs = 250;
 // Opens the log shared in WRKLog into dbLog and notes which file it is.
 void AbreLog(const QString& ruta);
 // Before each poll: a log whose file is gone from its path is a failure (3024, the

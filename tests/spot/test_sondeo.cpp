@@ -2,6 +2,8 @@
 // request the service receives raw, the answer page, and the failures of the log.
 #include "tests/spot/fixture_pexwin.h"
 
+#include <sqlite3.h>
+
 using Sondeo = PexwinTest;
 
 namespace {
@@ -299,4 +301,31 @@ TEST_F(Sondeo, ALogThatFailsIsToldOnceInTheTraceAndInTheStatusLineAndThePollGoes
     EXPECT_EQ(Traza().filter("in Timer1").size(), 2);
     EXPECT_EQ(module1::Estado().UltFechaHora, ultima);
     EXPECT_TRUE(Mensajes().isEmpty());
+}
+
+TEST_F(Sondeo, ALogLockedByTheLoggingProgramFailsThatPollAtOnceAndTheNextTickReadsIt) {
+    // The logging program's own file, in a rollback journal, where a writer's lock keeps
+    // readers out.
+    const QByteArray log = QFile::encodeName(prog + "/log.mdb");
+    sqlite3* logging = nullptr;
+    ASSERT_EQ(sqlite3_open(log.constData(), &logging), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(logging, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Abierta();
+    ASSERT_EQ(sqlite3_exec(logging, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QElapsedTimer reloj;
+    reloj.start();
+    w->Timer1_Timer();
+    w->Timer1_Timer();
+    // Two ticks well inside the engine's usual five seconds of waiting.
+    EXPECT_LT(reloj.elapsed(), 2500);
+    EXPECT_TRUE(w->TextoEstado().startsWith("The log cannot be read. Error 3260: ")) << w->TextoEstado().toStdString();
+    EXPECT_EQ(Traza().filter("in Timer1").size(), 1);
+
+    ASSERT_EQ(sqlite3_exec(logging, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(logging);
+    Anyade(Reciente());
+    Sondea();
+    EXPECT_EQ(w->TextoEstado(), "");
+    EXPECT_EQ(Consultas().size(), 1u);
 }
