@@ -159,7 +159,7 @@ TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepaire
     const QStringList ficheros = {prog + "/config.mdb", prog + "/log.mdb", prog + "/direcc.mdb",
                                   prog + "/work.mdb",   prog + "/vhf.mdb", datos + "/tablas.mdb"};
     std::vector<ino_t> antes;
-    for (const QString& f : ficheros) antes.push_back(Inodo(f));
+    for (const QString& f : ficheros) antes.push_back(testsupport::HeldInode(f, dir.file("retenidos")));
 
     // The IOTA database cannot be opened; the user restores it and answers Yes.
     const QString iota = datos + "/awards/iota.mdb";

@@ -30,7 +30,7 @@ TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTh
     Arranque();
     const QStringList ficheros = {"direcc.mdb", "log.mdb", "config.mdb", "tablas.mdb", "work.mdb", "vhf.mdb"};
     std::vector<ino_t> antes;
-    for (const QString& f : ficheros) antes.push_back(Inodo(Ruta(f)));
+    for (const QString& f : ficheros) antes.push_back(testsupport::HeldInode(Ruta(f), dir.file("retenidos")));
 
     CompactarLaBD();
 
@@ -142,7 +142,7 @@ TEST_F(Compactar, AFileHeldElsewhereAsksAgainWhileHeldAndGoesOnOnceFree) {
         SCOPED_TRACE(c.paso);
         const QString ruta = prog + "/" + c.fichero;
         const QString texto = c.texto.isEmpty() ? "File " + ruta + " in use. Do you want to retry?" : c.texto;
-        const ino_t antes = Inodo(ruta);
+        const ino_t antes = testsupport::HeldInode(ruta, dir.file("retenidos"));
         auto holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{ruta, "shared"});
         ASSERT_EQ(holder->WaitReady(), "ready");
         script.reset();  // one script at a time: the old one goes before the new one comes

@@ -3,9 +3,13 @@
 #include "platform/db.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -18,6 +22,15 @@ void WriteFile(const QString& path, const QByteArray& content) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(content);
+}
+
+ino_t HeldInode(const QString& path, const QString& keepDir) {
+    static int n = 0;
+    EXPECT_TRUE(QDir().mkpath(keepDir));
+    const QString name = keepDir + "/" + QString::number(++n);
+    EXPECT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()), 0) << path.toStdString();
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QByteArray ReadFile(const QString& path) {

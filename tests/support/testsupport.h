@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <sys/types.h>
+
 namespace testsupport {
 
 // A fresh folder removed at the end of the test.
@@ -49,6 +51,10 @@ QVariant Value(const QString& path, const QString& query);
 // Serves this process's events until the condition holds or the time is up; the
 // condition's last answer.
 bool WaitUntil(const std::function<bool()>& condition, int ms);
+// The file's inode, kept in use by a second name inside `keepDir` (same file system) for
+// the rest of the test: a freed inode may be handed to the next new file, and a file
+// replaced twice could then look untouched.
+ino_t HeldInode(const QString& path, const QString& keepDir);
 
 // A second real process (from build/bin) that prints a line when ready and keeps going
 // until it is told to stop or killed.
