@@ -7,6 +7,7 @@
 // (the same frames, "(TEST)" in place of "(BUSCAR)" and no poke, so the window changes
 // nothing and paints nothing) and the opening of a conversation alone.
 // Bralto runs on Qt's offscreen platform, with a runtime folder of its own.
+#include "bench/ejecuta.h"
 #include "callbookwriter.h"
 #include "datafolder.h"
 #include "platform/dde.h"
@@ -111,11 +112,4 @@ BENCHMARK(BM_SoloAbrirLaConversacion)->Iterations(1000)->UseRealTime()->Unit(ben
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::No); }

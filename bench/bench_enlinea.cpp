@@ -10,6 +10,7 @@
 //   program_cpu  the window thread's CPU time: the program's own share, transfer included
 // BM_PeticionSola is the transfer control's request for the same answer and nothing
 // else: the lookup's cost above it is the branch's own work (decoding, boxes, painting).
+#include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
@@ -152,13 +153,4 @@ BENCHMARK(BM_RepintaVentana)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Banco::Uno().w.reset();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::Si, [] { Banco::Uno().w.reset(); }); }

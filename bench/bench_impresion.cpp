@@ -4,6 +4,7 @@
 //
 //   bench_impresion [benchmark options]
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "platform/db.h"
 #include "platform/printer.h"
@@ -88,12 +89,4 @@ BENCHMARK(BM_TextosImpresoraPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::Si); }

@@ -7,6 +7,7 @@
 //   file in the same folder (copy_ratio: compaction time / copy time, one run).
 //
 //   bench_mantenimiento [--benchmark_filter=...]
+#include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "maintenance/mantenimiento.h"
 #include "platform/db_replace.h"
@@ -166,12 +167,4 @@ BENCHMARK(BM_CompactacionDeUnLogDe100MB)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::Si); }

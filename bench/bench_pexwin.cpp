@@ -8,6 +8,7 @@
 //
 //   bench_pexwin [--benchmark_filter=...]
 // Runs on Qt's offscreen platform; the spot service is the tests' local HTTPS server.
+#include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "spot/form1.h"
 #include "spot/module1.h"
@@ -173,12 +174,4 @@ BENCHMARK(BM_UnaHoraDeTicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::Si); }

@@ -4,6 +4,7 @@
 //
 //   bench_startup [--benchmark_repetitions=N]
 // Without a display it runs on Qt's offscreen platform; with one, on the display.
+#include "bench/ejecuta.h"
 #include "datafolder.h"
 
 #include <QCoreApplication>
@@ -59,11 +60,4 @@ BENCHMARK(BM_ArranqueHastaPrimeraPintura)->UseManualTime()->Unit(benchmark::kMil
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::No); }
