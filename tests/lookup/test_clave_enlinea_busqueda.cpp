@@ -21,20 +21,13 @@ protected:
 
     // The user's steps: the dialog from the menu, the on-line source, the account, OK.
     void EscribeCuenta() {
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* c = w->findChild<WConfig*>();
-            if (!c || !c->isVisible()) return;
-            vigia.stop();
-            c->RBInternet->setChecked(true);
-            c->TBUsuario->setText(QString::fromStdString(usuarioValido));
-            c->TBPassword->setText(kPassword);
-            c->BAceptar->click();
+        const bool visto = testsupport::ConDialogo<WConfig>([&] { w->Origen->trigger(); }, [&](WConfig& c) {
+            c.RBInternet->setChecked(true);
+            c.TBUsuario->setText(QString::fromStdString(usuarioValido));
+            c.TBPassword->setText(kPassword);
+            c.BAceptar->click();
         });
-        vigia.start();
-        w->Origen->trigger();
-        ASSERT_FALSE(vigia.isActive()) << "the dialog never showed";
+        ASSERT_TRUE(visto) << "the dialog never showed";
     }
     // Bralto ends and starts again on the same program folder, with nothing in memory.
     void Reinicia() {

@@ -23,16 +23,7 @@ protected:
     }
     // Runs the command and acts on its dialog once it is shown modal.
     static void ConElDialogo(QAction* comando, const std::function<void(DialogoImpresion&)>& accion) {
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* d = qobject_cast<DialogoImpresion*>(QApplication::activeModalWidget());
-            if (!d) return;
-            vigia.stop();
-            accion(*d);
-        });
-        vigia.start();
-        comando->trigger();
+        testsupport::ConDialogo<DialogoImpresion>([&] { comando->trigger(); }, accion);
     }
     // The dialog's six captions when it is shown; the dialog is then closed.
     QStringList Captions(QAction* comando, QString* titulo = nullptr) {

@@ -490,22 +490,14 @@ TEST_F(WConfigTest, TheMenuItemOpensTheDialogAndTheProxyServesWhenItCloses) {
     };
     for (const Caso& k : {Caso{true, inet::icNamedProxy, "proxy.example.net:3128"}, Caso{false, inet::icDirect, ""}}) {
         SCOPED_TRACE(k.usar);
-        bool visto = false, modal = false;
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            auto* c = w->findChild<WConfig*>();
-            if (!c || !c->isVisible()) return;
-            vigia.stop();
-            visto = true;
-            modal = c->isModal() && QApplication::activeModalWidget() == c;
-            c->CBProxy->setChecked(k.usar);
-            c->TBProxy->setText("proxy.example.net");
-            c->TBPuerto->setText("3128");
-            c->BAceptar->click();
+        bool modal = false;
+        const bool visto = testsupport::ConDialogo<WConfig>([&] { w->Toolbar1_ButtonClick("Opciones"); }, [&](WConfig& c) {
+            modal = c.isModal();
+            c.CBProxy->setChecked(k.usar);
+            c.TBProxy->setText("proxy.example.net");
+            c.TBPuerto->setText("3128");
+            c.BAceptar->click();
         });
-        vigia.start();
-        w->Toolbar1_ButtonClick("Opciones");
         EXPECT_TRUE(visto);
         EXPECT_TRUE(modal);
         EXPECT_EQ(w->Inet1.AccessType, k.acceso);

@@ -1,9 +1,11 @@
 // Small helpers shared by the test programs.
 #pragma once
 
+#include <QApplication>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 
 #include <functional>
@@ -51,6 +53,25 @@ QVariant Value(const QString& path, const QString& query);
 // Serves this process's events until the condition holds or the time is up; the
 // condition's last answer.
 bool WaitUntil(const std::function<bool()>& condition, int ms);
+// Runs `disparo` and acts on the dialog of type D once it is the active modal window: a
+// modal dialog runs its own event loop, so the test acts from a timer. False when the
+// dialog never showed.
+template <class D>
+bool ConDialogo(const std::function<void()>& disparo, const std::function<void(D&)>& accion) {
+    bool visto = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!d) return;
+        vigia.stop();
+        visto = true;
+        accion(*d);
+    });
+    vigia.start();
+    disparo();
+    return visto;
+}
 // The file's inode, kept in use by a second name inside `keepDir` (same file system) for
 // the rest of the test: a freed inode may be handed to the next new file, and a file
 // replaced twice could then look untouched.
