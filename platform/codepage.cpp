@@ -1,5 +1,7 @@
 #include "platform/codepage.h"
 
+#include <QStringDecoder>
+
 #include <QList>
 
 #include <array>
@@ -53,6 +55,14 @@ QByteArray ToAnsi(const QString& text) {
 }
 
 QString FromUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+
+bool IsUtf8(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString texto = utf8.decode(bytes);  // the decoding runs only when its result is taken
+    return !utf8.hasError();
+}
+
+QString FromUtf8OrAnsi(const QByteArray& bytes) { return IsUtf8(bytes) ? QString::fromUtf8(bytes) : FromAnsi(bytes); }
 
 QByteArray ToUtf8(const QString& text) { return text.toUtf8(); }
 

@@ -14,6 +14,10 @@ QString FromAnsi(const char* bytes, int length = -1);
 // Characters outside 1252 become "?".
 QByteArray ToAnsi(const QString& text);
 QString FromUtf8(const QByteArray& bytes);
+// Whether the bytes are valid UTF-8 (plain ASCII is).
+bool IsUtf8(const QByteArray& bytes);
+// Text of unknown encoding: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString FromUtf8OrAnsi(const QByteArray& bytes);
 QByteArray ToUtf8(const QString& text);
 
 }  // namespace codepage

@@ -39,14 +39,12 @@ enum class Codigo { Ascii, Utf8, Ansi };
 
 const QByteArray MarcaUtf8 = QByteArrayLiteral("\xEF\xBB\xBF");
 
-bool EsUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
-
 Codigo CodigoDe(const QByteArray& cuerpo) {
     bool ascii = true;
     for (char c : cuerpo)
         if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
     if (ascii) return Codigo::Ascii;
-    return EsUtf8(cuerpo) ? Codigo::Utf8 : Codigo::Ansi;
+    return codepage::IsUtf8(cuerpo) ? Codigo::Utf8 : Codigo::Ansi;
 }
 
 QString Texto(const QByteArray& bytes, Codigo codigo) {

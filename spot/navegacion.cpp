@@ -72,8 +72,6 @@ QString Navegacion::TextoDePagina(const QByteArray& cuerpo) {
         QStringDecoder otra(nombre.toLatin1().constData());
         if (otra.isValid()) return otra.decode(cuerpo);
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString texto = utf8.decode(cuerpo);
-    if (!utf8.hasError() || nombre.startsWith("utf")) return texto;
-    return codepage::FromAnsi(cuerpo);
+    if (nombre.startsWith("utf")) return QString::fromUtf8(cuerpo);
+    return codepage::FromUtf8OrAnsi(cuerpo);
 }
