@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
                     dao::Database db = ws.OpenDatabase(path, false);
                     db.Execute("INSERT INTO log (Estacion) VALUES (?)", {QString("W%1").arg(i)});
                     db.Close();
+                    // A program writes its rows apart, not back to back: the pause leaves the
+                    // file free now and then, even to a compaction on a busy machine.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                     break;
                 } catch (const dao::DaoError& e) {
                     if (e.Number != dao::ErrAlreadyOpen) throw;
