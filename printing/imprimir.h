@@ -141,6 +141,8 @@ public:
 protected:
     QStringList CamposFinales() const override;
     void LeeCamposFinales(dao::Recordset& rs) override;
+    // The width of the printed lines from the block's left edge, twips.
+    double AnchoBloque(printer::Printer& p) const;
 };
 
 class WImprEtiqDirecc : public DialogoImpresion {

@@ -168,19 +168,23 @@ TEST_F(ImprimirDemo, AfterALookupOnTheDemoCallbookThePrintMenuPrintsAnEnvelopeAn
     ASSERT_EQ(leido.paginas.size(), 1u);
     const std::vector<testsupport::LineaPdf> sobre = leido.paginas[0].Lineas();
     ASSERT_EQ(sobre.size(), 5u);
-    EXPECT_TRUE(sobre[0].texto.startsWith("EA4BQX - Jos")) << sobre[0].texto.toStdString();
-    EXPECT_NEAR(sobre[0].x, 5000, 1);
+    EXPECT_EQ(sobre[0].texto, "EA4BQX - José María Fernández Ruiz");
     EXPECT_NEAR(sobre[0].y, 8500, 2);
+    // The landscape page is too narrow for the name at 5000: the block moved left, whole.
+    const double x = sobre[0].x;
+    EXPECT_LT(x, 5000);
+    EXPECT_GE(x, 360);
+    for (const testsupport::LineaPdf& l : sobre) EXPECT_LE(l.derecha, leido.paginas[0].ancho + 1) << l.texto.toStdString();
     // The envelope keeps the blank after each comma.
-    EXPECT_TRUE(sobre[1].texto.startsWith("Calle del Olmo")) << sobre[1].texto.toStdString();
+    EXPECT_EQ(sobre[1].texto, "Calle del Olmo 14");
     EXPECT_EQ(sobre[2].texto, "3º B");
     EXPECT_EQ(sobre[3].texto, "28012 Madrid");
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_GT(sobre[i].x, 5000);
-        EXPECT_LT(sobre[i].x, 5100);
+        EXPECT_GT(sobre[i].x, x);
+        EXPECT_LT(sobre[i].x, x + 100);
     }
     EXPECT_EQ(sobre[4].texto, "Spain");
-    EXPECT_NEAR(sobre[4].x, 5700, 1);
+    EXPECT_NEAR(sobre[4].x, x + 700, 1);
 
     // The stored label format: type 2, the last row not used, so 21 labels.
     ImprimeDesde(v.Etiquetas);
