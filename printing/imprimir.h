@@ -107,6 +107,14 @@ protected:
     virtual QStringList CamposFinales() const = 0;
     virtual void LeeCamposFinales(dao::Recordset& rs) = 0;
     void ActualizaMuestra();
+    // The address lines one below the other under the first line; a line that prints
+    // nothing takes no room.
+    void ApilaDireccion();
+    // The line is on and, for an address line or the country, has something to print.
+    bool SeImprime(int linea) const;
+    // Pixels from a label's top to its text's baseline.
+    static int Base(const QLabel* l);
+    void showEvent(QShowEvent* evento) override;
     // The missing configuration record: message, trace line naming the routine, then
     // FinPrograma. Always false, for the Load to stop on.
     bool FaltaRegistro(const QString& rutina);

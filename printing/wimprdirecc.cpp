@@ -96,7 +96,7 @@ void WImprDirecc::BImprimir_Click() {
             p.CurrentY = Y0;
         }
         for (int k = Linea1; k <= Pais; ++k) {
-            if (!YdImpr[k]) continue;
+            if (!SeImprime(k)) continue;
             p.CurrentX = k == Pais ? XAPais : X;
             PonFormatoImpresora(p, k);
             p.Print(Muestra(k)->text());
@@ -118,7 +118,7 @@ double WImprDirecc::AnchoBloque(printer::Printer& p) const {
     }
     double ancho = primera;
     for (int k = Linea1; k <= Pais; ++k) {
-        if (!YdImpr[k]) continue;
+        if (!SeImprime(k)) continue;
         PonFormatoImpresora(p, k);
         ancho = std::max(ancho, (k == Pais ? XPais - XLineas : 0) + p.TextWidth(Muestra(k)->text()));
     }

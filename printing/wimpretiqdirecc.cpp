@@ -248,7 +248,7 @@ void WImprEtiqDirecc::ImprimeEtiqueta(printer::Printer& p, int X, int Y) {
         p.CurrentY = Y;
     }
     for (int k = Linea1; k <= Linea3; ++k) {
-        if (!YdImpr[k]) continue;
+        if (!SeImprime(k)) continue;
         p.CurrentX = X;
         PonFormatoImpresora(p, k);
         p.PrintOnLine(Muestra(k)->text());

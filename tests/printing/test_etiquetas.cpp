@@ -126,6 +126,13 @@ TEST_F(Etiquetas, ALabelsLinesStepByTheHeightsOfTheSampleLabels) {
     EXPECT_NEAR(pagina.Linea("MA 02101").y, y + alto(e.LNombre) + alto(e.LLinea1), 2);
     EXPECT_NEAR(pagina.Linea("USA").y, y + alto(e.LNombre) + alto(e.LLinea1) + alto(e.LLinea3), 2);
     EXPECT_EQ(pagina.Linea("Boston").texto, "");
+
+    // An empty address line takes no room either.
+    e.LLinea1->setText("");
+    e.BImprimir_Click();
+    const testsupport::PaginaPdf sinLinea1 = Leido().paginas.at(0);
+    EXPECT_NEAR(sinLinea1.Linea("MA 02101").y, y + alto(e.LNombre), 2);
+    EXPECT_NEAR(sinLinea1.Linea("USA").y, y + alto(e.LNombre) + alto(e.LLinea3), 2);
 }
 
 TEST_F(Etiquetas, ContinuousPaperThePrinterRefusesFallsBackToA4AndThePaperGoesBack) {

@@ -22,8 +22,8 @@ protected:
         Captions(*d, captions);
         return *d;
     }
-    PaginaPdf Imprime() {
-        Carga().BImprimir_Click();
+    PaginaPdf Imprime(const QStringList& captions = Estacion) {
+        Carga(captions).BImprimir_Click();
         const testsupport::Pdf leido = Leido();
         EXPECT_EQ(leido.paginas.size(), 1u);
         return leido.paginas.empty() ? PaginaPdf{} : leido.paginas[0];
@@ -144,17 +144,23 @@ TEST_F(Sobre, LinesSwitchedOffTakeNoRoom) {
     struct Caso {
         std::vector<int> apagadas;
         QStringList textos;
+        std::vector<int> vacias = {};  // lines on whose caption is empty or blank
     };
     for (const Caso& c : {Caso{{Linea2}, {"K1AB - Al", "1 Elm St", "MA 02101", "USA"}},
                           Caso{{Nombre}, {"K1AB", "1 Elm St", "Boston", "MA 02101", "USA"}},
                           Caso{{Indicativo}, {"Al", "1 Elm St", "Boston", "MA 02101", "USA"}},
                           Caso{{Indicativo, Nombre}, {"1 Elm St", "Boston", "MA 02101", "USA"}},
                           Caso{{Linea1, Linea2, Linea3}, {"K1AB - Al", "USA"}},
-                          Caso{{Indicativo, Nombre, Linea1, Linea2, Linea3}, {"USA"}}}) {
+                          Caso{{Indicativo, Nombre, Linea1, Linea2, Linea3}, {"USA"}},
+                          Caso{{}, {"K1AB - Al", "1 Elm St", "Boston", "USA"}, {Linea3}},
+                          Caso{{}, {"K1AB - Al", "Boston", "USA"}, {Linea1, Linea3}},
+                          Caso{{Linea1}, {"K1AB - Al", "MA 02101", "USA"}, {Linea2}}}) {
         SCOPED_TRACE(c.textos.join(" / ").toStdString());
         Lineas("CID", true);
         for (int k : c.apagadas) Linea("CID", k, "YdImpr", 0);
-        const std::vector<LineaPdf> lineas = Imprime().Lineas();
+        QStringList captions = Estacion;
+        for (int k : c.vacias) captions[k] = k == Linea2 ? " " : "";
+        const std::vector<LineaPdf> lineas = Imprime(captions).Lineas();
         QStringList textos;
         for (const LineaPdf& l : lineas) textos << l.texto;
         ASSERT_EQ(textos, c.textos);
