@@ -12,6 +12,10 @@
 //   while printing is told to the user and written to the callbook trace; the
 //   envelope puts the printer's orientation back, the labels its paper size, on every
 //   path.
+// - An address line or country whose caption is empty or blank takes no room, in the
+//   sample (laid out again when the dialog is shown) and on the page. An envelope block
+//   that would pass the page's right edge starts further left, just enough for its
+//   longest line, never left of 360 twips.
 // - Stored values: font sizes are rounded to whole points (halves to even), Null
 //   fields read as empty text, 0 or false. Label lengths are millimetres x 56.7 twips.
 #pragma once
