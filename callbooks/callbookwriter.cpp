@@ -37,7 +37,7 @@ QByteArray SinControles(QByteArray bytes, unsigned char menorQue) {
     return bytes;
 }
 
-// The letters a HamCall text cannot hold, spelt without their accents.
+// The letters a HamCall text cannot hold, spelt without their accents or in their plain form.
 QString SinAcentos(const QString& texto) {
     static const QHash<QChar, QString> especiales = {
         {QChar(0xDF), "ss"}, {QChar(0xC6), "AE"}, {QChar(0xE6), "ae"}, {QChar(0xD8), "O"},
@@ -51,7 +51,10 @@ QString SinAcentos(const QString& texto) {
         } else if (especiales.contains(c)) {
             r += especiales.value(c);
         } else {
-            for (QChar d : QString(c).normalized(QString::NormalizationForm_D))
+            // The ordinal signs and raised digits (3º, ¹) are a letter or digit in another form.
+            const QString compatible = QString(c).normalized(QString::NormalizationForm_KD);
+            const bool simple = compatible.size() == 1 && compatible[0].unicode() <= 180;
+            for (QChar d : simple ? compatible : QString(c).normalized(QString::NormalizationForm_D))
                 if (d.category() != QChar::Mark_NonSpacing) r += d;
         }
     }

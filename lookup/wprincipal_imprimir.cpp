@@ -49,6 +49,15 @@ void PreparaImpresion(WPrincipal& w, DialogoImpresion& dialogo, bool etiquetas) 
     else if (eeuu) dialogo.LPais->setText("USA");
     else dialogo.LPais->setText(modulo::NombreAreaDXCC(pais.DXCC));
 
+    // A QRZ town line may end in the country, which the country line prints already.
+    const QString final = ", " + dialogo.LPais->text().trimmed();
+    if (cb == "qrz" && final.size() > 2)
+        for (EtiquetaMuestra* linea : {dialogo.LLinea1, dialogo.LLinea2}) {
+            QString texto = linea->text();
+            while (!texto.isEmpty() && texto.back().isSpace()) texto.chop(1);
+            if (texto.endsWith(final, Qt::CaseInsensitive)) linea->setText(texto.chopped(final.size()));
+        }
+
     dialogo.exec();
 }
 

@@ -139,6 +139,15 @@ struct Printer::Impl {
         qp.reset();
     }
 
+    QFont FuenteActual() const {
+        QFont f(fuenteNombre);
+        f.setPointSizeF(fuenteTamanyo);
+        f.setBold(negrita);
+        f.setItalic(cursiva);
+        f.setUnderline(subrayado);
+        return f;
+    }
+
     FuenteMedida& Fuente() {
         if (!fuenteCambiada && enUso) return *enUso;
         const QString clave = QStringLiteral("%1|%2|%3%4%5")
@@ -150,11 +159,7 @@ struct Printer::Impl {
         FuenteMedida* f = fuentes.value(clave);
         if (!f) {
             auto nueva = std::make_unique<FuenteMedida>();
-            nueva->fuente = QFont(fuenteNombre);
-            nueva->fuente.setPointSizeF(fuenteTamanyo);
-            nueva->fuente.setBold(negrita);
-            nueva->fuente.setItalic(cursiva);
-            nueva->fuente.setUnderline(subrayado);
+            nueva->fuente = FuenteActual();
             nueva->metricas = std::make_unique<QFontMetricsF>(nueva->fuente, qp.get());
             nueva->ascenso = nueva->metricas->ascent();
             nueva->linea = nueva->metricas->lineSpacing();
@@ -178,11 +183,27 @@ struct Printer::Impl {
             tintaPuesta = tinta;
         }
         pintor.drawText(QPointF(x * escala, y * escala + f.ascenso), texto);
-        auto ancho = f.anchos.find(texto);
-        if (ancho == f.anchos.end()) ancho = f.anchos.insert(texto, f.metricas->horizontalAdvance(texto));
-        return *ancho / escala;
+        return Ancho(texto);
     }
     double AltoLinea() { return Fuente().linea / escala; }
+
+    double Ancho(const QString& texto) {
+        if (texto.isEmpty()) return 0;
+        if (qp) {
+            FuenteMedida& f = Fuente();
+            auto ancho = f.anchos.find(texto);
+            if (ancho == f.anchos.end()) ancho = f.anchos.insert(texto, f.metricas->horizontalAdvance(texto));
+            return *ancho / escala;
+        }
+        // Before the document: a device of the PDF's resolution, which no job comes of.
+        static QPrinter* const medidor = [] {
+            auto* m = new QPrinter(QPrinter::HighResolution);
+            m->setOutputFormat(QPrinter::PdfFormat);
+            m->setResolution(1440);
+            return m;
+        }();
+        return QFontMetricsF(FuenteActual(), medidor).horizontalAdvance(texto) * 1440.0 / medidor->resolution();
+    }
 };
 
 Printer::Printer() : d(std::make_unique<Impl>()) {
@@ -291,6 +312,8 @@ void Printer::Print(const QString& text) {
     CurrentX = 0;
     CurrentY += d->AltoLinea();
 }
+
+double Printer::TextWidth(const QString& text) { return d->Ancho(text); }
 
 void Printer::PrintOnLine(const QString& text) {
     CurrentX += d->Dibuja(text, CurrentX, CurrentY);

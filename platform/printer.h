@@ -88,6 +88,8 @@ public:
     // A Windows RGB value: red in the low byte.
     void SetTextColor(qint32 rgb);
 
+    // How far the text in the font in use would move CurrentX, twips; begins no document.
+    double TextWidth(const QString& text);
     // Prints and ends the line: CurrentY moves down one line of the font, CurrentX to 0.
     void Print(const QString& text = QString());
     // Prints and stays on the line: CurrentX moves to the end of the text.

@@ -245,17 +245,20 @@ void DialogoImpresion::ActualizaMuestra() {
         LNombre->show();
         LGuion->show();
         const int altoNombre = twips::De(LNombre).Height, altoIndicativo = twips::De(Lindicativo).Height;
-        if (indicativo && altoNombre < altoIndicativo) {
-            const int top = TopIndicativo + altoIndicativo - altoNombre;
-            twips::PonTop(LNombre, top);
-            twips::PonTop(LGuion, top);
-        }
+        if (indicativo && altoNombre < altoIndicativo) twips::PonTop(LNombre, TopIndicativo + altoIndicativo - altoNombre);
+        // The separator keeps its small face; on the top of the name it would read as a dot.
+        const int baseNombre = paths::TwipsFromPixels(Base(LNombre)), baseGuion = paths::TwipsFromPixels(Base(LGuion));
+        twips::PonTop(LGuion, twips::De(LNombre).Top + baseNombre - baseGuion);
     } else {
         LNombre->hide();
         LGuion->hide();
     }
     for (int k = Linea1; k <= Pais; ++k) Muestra(k)->setVisible(YdImpr[k]);
+    ApilaDireccion();
+}
 
+void DialogoImpresion::ApilaDireccion() {
+    const bool indicativo = YdImpr[Indicativo], nombre = YdImpr[Nombre];
     auto bajo = [](const QWidget* w) { return twips::De(w).Top + twips::De(w).Height; };
     int B = twips::De(Lindicativo).Top;
     if (indicativo && nombre) B = std::max(bajo(LNombre), bajo(Lindicativo));
@@ -264,8 +267,23 @@ void DialogoImpresion::ActualizaMuestra() {
     for (int k = Linea1; k <= Pais; ++k) {
         EtiquetaMuestra* l = Muestra(k);
         twips::PonTop(l, B + 25);
-        if (YdImpr[k]) B = bajo(l);
+        if (SeImprime(k)) B = bajo(l);
     }
+}
+
+bool DialogoImpresion::SeImprime(int linea) const {
+    return YdImpr[linea] && (linea < Linea1 || !Muestra(linea)->text().trimmed().isEmpty());
+}
+
+int DialogoImpresion::Base(const QLabel* l) {
+    const QFontMetrics fm = l->fontMetrics();
+    return (l->height() - fm.height()) / 2 + fm.ascent();
+}
+
+void DialogoImpresion::showEvent(QShowEvent* evento) {
+    // The captions the main window wrote after the Load.
+    ApilaDireccion();
+    QDialog::showEvent(evento);
 }
 
 void DialogoImpresion::BCancelar_Click() {

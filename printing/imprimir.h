@@ -12,6 +12,10 @@
 //   while printing is told to the user and written to the callbook trace; the
 //   envelope puts the printer's orientation back, the labels its paper size, on every
 //   path.
+// - An address line or country whose caption is empty or blank takes no room, in the
+//   sample (laid out again when the dialog is shown) and on the page. An envelope block
+//   that would pass the page's right edge starts further left, just enough for its
+//   longest line, never left of 360 twips.
 // - Stored values: font sizes are rounded to whole points (halves to even), Null
 //   fields read as empty text, 0 or false. Label lengths are millimetres x 56.7 twips.
 #pragma once
@@ -107,6 +111,14 @@ protected:
     virtual QStringList CamposFinales() const = 0;
     virtual void LeeCamposFinales(dao::Recordset& rs) = 0;
     void ActualizaMuestra();
+    // The address lines one below the other under the first line; a line that prints
+    // nothing takes no room.
+    void ApilaDireccion();
+    // The line is on and, for an address line or the country, has something to print.
+    bool SeImprime(int linea) const;
+    // Pixels from a label's top to its text's baseline.
+    static int Base(const QLabel* l);
+    void showEvent(QShowEvent* evento) override;
     // The missing configuration record: message, trace line naming the routine, then
     // FinPrograma. Always false, for the Load to stop on.
     bool FaltaRegistro(const QString& rutina);
@@ -141,6 +153,8 @@ public:
 protected:
     QStringList CamposFinales() const override;
     void LeeCamposFinales(dao::Recordset& rs) override;
+    // The width of the printed lines from the block's left edge, twips.
+    double AnchoBloque(printer::Printer& p) const;
 };
 
 class WImprEtiqDirecc : public DialogoImpresion {

@@ -11,12 +11,16 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The envelope page, twips.
 constexpr int AltoSobre = 6840, AnchoSobre = 9975;
 constexpr int Y0Apaisado = 8500, Y0Vertical = 2500;
 constexpr int XLineas = 5000, XPais = 5700;
+// The farthest left a block that does not fit may start.
+constexpr int XMinima = 360;
 
 }  // namespace
 
@@ -62,8 +66,13 @@ void WImprDirecc::BImprimir_Click() {
         p.SetHeight(AltoSobre);
         p.SetWidth(AnchoSobre);
 
+        // A block that would pass the right edge moves left until its longest line fits.
+        const double bloque = AnchoBloque(p);
+        const double X = XLineas + bloque > p.Width() ? std::max<double>(XMinima, p.Width() - bloque) : XLineas;
+        const double XAPais = X + (XPais - XLineas);
+
         if (YdImpr[Indicativo]) {
-            p.CurrentX = XLineas;
+            p.CurrentX = X;
             p.CurrentY = Y0;
             PonFormatoImpresora(p, Indicativo);
             p.PrintOnLine(Lindicativo->text());
@@ -77,7 +86,7 @@ void WImprDirecc::BImprimir_Click() {
                 p.SetTextColor(0);
                 p.PrintOnLine(" - ");
             } else {
-                p.CurrentX = XLineas;
+                p.CurrentX = X;
             }
             p.SetTextColor(Formato[Nombre].FontColor);
             p.Print(LNombre->text());
@@ -87,11 +96,31 @@ void WImprDirecc::BImprimir_Click() {
             p.CurrentY = Y0;
         }
         for (int k = Linea1; k <= Pais; ++k) {
-            if (!YdImpr[k]) continue;
-            p.CurrentX = k == Pais ? XPais : XLineas;
+            if (!SeImprime(k)) continue;
+            p.CurrentX = k == Pais ? XAPais : X;
             PonFormatoImpresora(p, k);
             p.Print(Muestra(k)->text());
         }
         p.EndDoc();
     });
+}
+
+double WImprDirecc::AnchoBloque(printer::Printer& p) const {
+    double primera = 0;
+    if (YdImpr[Indicativo]) {
+        PonFormatoImpresora(p, Indicativo);
+        primera += p.TextWidth(Lindicativo->text());
+    }
+    if (YdImpr[Nombre]) {
+        PonFormatoImpresora(p, Nombre);
+        if (YdImpr[Indicativo]) primera += p.TextWidth(" - ");
+        primera += p.TextWidth(LNombre->text());
+    }
+    double ancho = primera;
+    for (int k = Linea1; k <= Pais; ++k) {
+        if (!SeImprime(k)) continue;
+        PonFormatoImpresora(p, k);
+        ancho = std::max(ancho, (k == Pais ? XPais - XLineas : 0) + p.TextWidth(Muestra(k)->text()));
+    }
+    return ancho;
 }

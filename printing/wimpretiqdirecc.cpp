@@ -50,6 +50,8 @@ WImprEtiqDirecc::WImprEtiqDirecc(QWidget* padre) : DialogoImpresion(padre, "WImp
     setTabOrder(TBPrimeraEtiqueta, BImprimir);
 
     connect(TBNroEtiq, &QLineEdit::textChanged, this, [this] { modulo::FiltraTextoNumerico(TBNroEtiq, 4, 0); });
+    connect(TBPrimeraEtiqueta, &QLineEdit::textChanged, this,
+            [this] { modulo::FiltraTextoNumerico(TBPrimeraEtiqueta, 4, 0); });
     TBNroEtiq->installEventFilter(this);
 }
 
@@ -69,6 +71,11 @@ bool WImprEtiqDirecc::Carga() {
     }
     AsignaTipoEtiqueta();
     ActualizaMuestra();
+    // Through the filter, so that a text it refuses goes back to this 1.
+    TBPrimeraEtiqueta->clear();
+    TBPrimeraEtiqueta->setText("1");
+    // The user types the count first.
+    TBNroEtiq->setFocus();
     if (const QScreen* pantalla = screen()) move(pantalla->availableGeometry().center() - rect().center());
     return true;
 }
@@ -115,10 +122,13 @@ void WImprEtiqDirecc::AsignaTipoEtiqueta() {
     if (elegido) HojaEtiquetas = formato::HojaTipo(elegido);
     else ConvierteEtiquetaUsuario();
 
-    // The box's filter starts afresh: what an earlier dialog left in it is not this one's.
+    // The boxes' filters start afresh: what an earlier dialog left in them is not this one's.
     auto& memoria = modulo::Estado().TextosNumericos;
     memoria.erase(std::remove_if(memoria.begin(), memoria.end(),
-                                 [this](const modulo::TextoNumerico& t) { return t.Nombre == TBNroEtiq->objectName(); }),
+                                 [this](const modulo::TextoNumerico& t) {
+                                     return t.Nombre == TBNroEtiq->objectName() ||
+                                            t.Nombre == TBPrimeraEtiqueta->objectName();
+                                 }),
                   memoria.end());
     TBNroEtiq->setText(QString::number(formato::EtiquetasPorHoja(HojaEtiquetas, CIEDUltimaLinea)));
 }
@@ -248,7 +258,7 @@ void WImprEtiqDirecc::ImprimeEtiqueta(printer::Printer& p, int X, int Y) {
         p.CurrentY = Y;
     }
     for (int k = Linea1; k <= Linea3; ++k) {
-        if (!YdImpr[k]) continue;
+        if (!SeImprime(k)) continue;
         p.CurrentX = X;
         PonFormatoImpresora(p, k);
         p.PrintOnLine(Muestra(k)->text());

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +52,7 @@ using twips::Control;
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Form1");
     setWindowTitle("Pexwin for Doruna 3.0b (and later)");
+    setWindowIcon(Icono());
     // The measures were made for a small face.
     QFont letra = font();
     letra.setPointSize(8);
@@ -60,7 +62,13 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     PonTamanyo(11955, 8820);
     Aplicacion = new VentanaAplicacion(this);
     Navegador = new Navegacion(this);
-    connect(Navegador, &Navegacion::Respuesta, this, [this](const QString& html) { MuestraRespuesta(html); });
+    connect(Navegador, &Navegacion::Respuesta, this, [this](const QString& html) {
+        const bool espanyol = module1::Estado().Idioma == QLatin1String("S");
+        const QString hora = QDateTime::currentDateTimeUtc().toString("HH:mm:ss");
+        MuestraEstado(espanyol ? "El servicio de spots ha respondido a las " + hora + " UTC."
+                               : "The spot service answered at " + hora + " UTC.");
+        MuestraRespuesta(html);
+    });
     connect(Navegador, &Navegacion::Fallo, this, [this](int numero, const QString& descripcion) {
         const QString error = "Error" + modulo::NumeroEnTexto(numero) + ": " + descripcion;
         module1::Trace("Page load failed. " + error);
@@ -86,7 +94,8 @@ void Form1::CreaControles() {
     CBWarning->setChecked(true);
     CBMode = Control<QCheckBox>(contenido, "CBMode", {120, 405, 6180, 225});
     CBMode->setChecked(true);
-    LLocators = Control<QLabel>(contenido, "LLocators", {135, 720, 810, 180});
+    // On the option buttons' line, so that its text stands level with their captions.
+    LLocators = Control<QLabel>(contenido, "LLocators", {135, 750, 810, 210});
     LLocators->setText("Locators:");
     OBLocator0 = Control<QRadioButton>(contenido, "OBLocator0", {1140, 750, 1980, 195});
     OBLocator4 = Control<QRadioButton>(contenido, "OBLocator4", {3240, 750, 1860, 210});
@@ -104,6 +113,9 @@ void Form1::CreaControles() {
     estado_ = new QLabel(this);
     estado_->setObjectName("LEstado");
     statusBar()->addWidget(estado_, 1);
+    // Its text begins where the browser does.
+    const int margen = paths::PixelsFromTwips(135);
+    statusBar()->setContentsMargins(margen, 0, margen, 0);
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
 }
@@ -178,6 +190,8 @@ bool Form1::eventFilter(QObject* objeto, QEvent* evento) {
 QString Form1::TextoEstado() const { return estado_->text(); }
 
 void Form1::MuestraEstado(const QString& texto) {
+    // A failure of the log's is no longer the line's once anything else is.
+    falloSondeoVisible_ = false;
     estado_->setText(texto);
     statusBar()->setVisible(!texto.isEmpty());
 }

@@ -22,6 +22,7 @@
 #include <QString>
 
 class QCheckBox;
+class QIcon;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -61,8 +62,11 @@ public:
     void PonEstadoVentana(int estado);
     // The locator option as the spot rules take it: 0, 4 or 6.
     int OpcionLocators() const;
-    // The line under the browser that tells what went wrong; empty when nothing did.
+    // The line under the browser: the newest state of the spots and the log, a failure
+    // or the time the service last answered; empty before either.
     QString TextoEstado() const;
+    // The window's icon, of Pexwin's own drawing.
+    static QIcon Icono();
 
     // ---- Form state ------------------------------------------------------------------
     QString VersionPrograma;

@@ -122,8 +122,8 @@ void Form1::FalloSondeo(int numero, const QString& descripcion) {
         fallosTrazados_.insert(numero);
         Trace(error + " in Timer1");
     }
-    falloSondeoVisible_ = true;
     MuestraEstado((espanyol ? "No se puede leer el log. " : "The log cannot be read. ") + error);
+    falloSondeoVisible_ = true;
 }
 
 void Form1::SondeoCorrecto() {

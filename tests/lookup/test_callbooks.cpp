@@ -313,7 +313,8 @@ protected:
     void SetUp() override {
         EscribeHamcall(ham0, {{"DL3MBK", {{181, "DL3MBK"}, {184, QString::fromUtf8("Jürgen")}, {185, QString::fromUtf8("Müller")},
                                           {191, QString::fromUtf8("München")}, {209, QString::fromUtf8("€ £")}}},
-                              {"K4ZBQ", {{181, "K4ZBQ"}, {185, "Whitfield"}, {187, "JR"}}}});
+                              {"K4ZBQ", {{181, "K4ZBQ"}, {185, "Whitfield"}, {187, "JR"}}},
+                              {"EA4BQX", {{181, "EA4BQX"}, {188, QString::fromUtf8("Calle del Olmo 14, 3º B, 1ª ¹")}}}});
     }
     qint16 Busca(const QString& path, const QString& indicativo, qint16 longitud = 2047) {
         buffer = QString(libcallbook::LongRegistroBuck, QChar(255));
@@ -335,6 +336,9 @@ TEST_F(CallbookHamcall, AFoundCallsignGivesItsRecordAndLength) {
     EXPECT_EQ(registros::ExtraeCampoBuck(buffer, r, 185), "Muller");
     EXPECT_EQ(registros::ExtraeCampoBuck(buffer, r, 209), QString::fromUtf8("€ £"));
     EXPECT_EQ(Busca(ham0, "k4zbq"), 19) << "with or without the final /, in either case";
+    // Signs above 180 that stand for a letter or a digit keep it.
+    const qint16 n = Busca(ham0, "EA4BQX");
+    EXPECT_EQ(registros::ExtraeCampoBuck(buffer, n, 188), QString::fromUtf8("Calle del Olmo 14, 3o B, 1ª 1"));
 }
 
 TEST_F(CallbookHamcall, StatusesAndErrorCodes) {

@@ -62,6 +62,16 @@ TEST_F(Imprimir, EachCallbookKindCutsItsAddressIntoTheEnvelopeAndTheLabels) {
         {"QRZ", "qrz", {"OK1ABC", "Jan Novak\nHlavni 1\nPraha", "", "", "Czech Republic"},
          {"OK1ABC", "Jan Novak", "Hlavni 1", "Praha", "", "Czech Republic"},
          {"OK1ABC", "Jan Novak", "Hlavni 1", "Praha", "", "Czech Republic"}},
+        {"QRZ, the town line ending in the country", "qrz",
+         {"EA4XYZ", "Juan Perez\nCalle Mayor 1\n28001 Madrid, Spain", "", "", ""},
+         {"EA4XYZ", "Juan Perez", "Calle Mayor 1", "28001 Madrid", "", "Spain"},
+         {"EA4XYZ", "Juan Perez", "Calle Mayor 1", "28001 Madrid", "", "Spain"}},
+        {"QRZ, two lines, the country in another case", "qrz", {"EA4XYZ", "Juan Perez\n28001 Madrid, SPAIN", "", "", ""},
+         {"EA4XYZ", "Juan Perez", "28001 Madrid", "28001 Madrid", "", "Spain"},
+         {"EA4XYZ", "Juan Perez", "28001 Madrid", "28001 Madrid", "", "Spain"}},
+        {"QRZ, another country at the end", "qrz", {"EA4XYZ", "Juan Perez\nCalle Mayor 1\nBadajoz, Portugal", "", "", ""},
+         {"EA4XYZ", "Juan Perez", "Calle Mayor 1", "Badajoz, Portugal", "", "Spain"},
+         {"EA4XYZ", "Juan Perez", "Calle Mayor 1", "Badajoz, Portugal", "", "Spain"}},
         {"RAC, United States", "arcb", {"K1AB", "John Smith, 1 Elm St, Boston", "MA", "02101", ""},
          {"K1AB", "John Smith", " 1 Elm St", " Boston,  MA - 02101", "", "USA"},
          {"K1AB", "John Smith", "1 Elm St", "Boston,  MA - 02101", "", "USA"}},
@@ -168,19 +178,23 @@ TEST_F(ImprimirDemo, AfterALookupOnTheDemoCallbookThePrintMenuPrintsAnEnvelopeAn
     ASSERT_EQ(leido.paginas.size(), 1u);
     const std::vector<testsupport::LineaPdf> sobre = leido.paginas[0].Lineas();
     ASSERT_EQ(sobre.size(), 5u);
-    EXPECT_TRUE(sobre[0].texto.startsWith("EA4BQX - Jos")) << sobre[0].texto.toStdString();
-    EXPECT_NEAR(sobre[0].x, 5000, 1);
+    EXPECT_EQ(sobre[0].texto, "EA4BQX - José María Fernández Ruiz");
     EXPECT_NEAR(sobre[0].y, 8500, 2);
+    // The landscape page is too narrow for the name at 5000: the block moved left, whole.
+    const double x = sobre[0].x;
+    EXPECT_LT(x, 5000);
+    EXPECT_GE(x, 360);
+    for (const testsupport::LineaPdf& l : sobre) EXPECT_LE(l.derecha, leido.paginas[0].ancho + 1) << l.texto.toStdString();
     // The envelope keeps the blank after each comma.
-    EXPECT_TRUE(sobre[1].texto.startsWith("Calle del Olmo")) << sobre[1].texto.toStdString();
+    EXPECT_EQ(sobre[1].texto, "Calle del Olmo 14");
     EXPECT_EQ(sobre[2].texto, "3º B");
     EXPECT_EQ(sobre[3].texto, "28012 Madrid");
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_GT(sobre[i].x, 5000);
-        EXPECT_LT(sobre[i].x, 5100);
+        EXPECT_GT(sobre[i].x, x);
+        EXPECT_LT(sobre[i].x, x + 100);
     }
     EXPECT_EQ(sobre[4].texto, "Spain");
-    EXPECT_NEAR(sobre[4].x, 5700, 1);
+    EXPECT_NEAR(sobre[4].x, x + 700, 1);
 
     // The stored label format: type 2, the last row not used, so 21 labels.
     ImprimeDesde(v.Etiquetas);

@@ -61,6 +61,22 @@ TEST_F(Impresora, TextGoesWhereThePrintPositionSaysAndMovesItAlongOrDown) {
     EXPECT_LT(segunda - 2000, 800);
 }
 
+TEST_F(Impresora, TextWidthIsWhatPrintingMovesTheLineAlongBeforeAndDuringTheDocument) {
+    Fuente(20);
+    const double antes = P().TextWidth("Fernández");
+    EXPECT_FALSE(P().DocumentOpen()) << "measuring begins no document";
+    P().SetFontBold(true);
+    EXPECT_GT(P().TextWidth("Fernández"), antes);
+    P().SetFontBold(false);
+    P().CurrentX = 500;
+    P().PrintOnLine("Fernández");
+    EXPECT_NEAR(P().CurrentX - 500, antes, 0.5);
+    EXPECT_NEAR(P().TextWidth("Fernández"), antes, 0.5);
+    EXPECT_EQ(P().TextWidth(""), 0);
+    P().EndDoc();
+    EXPECT_NEAR(LeePdf(pdf).paginas.at(0).Palabra("Fernández").derecha - 500, antes, 40);
+}
+
 TEST_F(Impresora, AnEmptyNameOrASizeOfZeroOrLessKeepsTheFontInUse) {
     Fuente(30);
     P().SetFontSize(0);

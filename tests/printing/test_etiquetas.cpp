@@ -126,6 +126,13 @@ TEST_F(Etiquetas, ALabelsLinesStepByTheHeightsOfTheSampleLabels) {
     EXPECT_NEAR(pagina.Linea("MA 02101").y, y + alto(e.LNombre) + alto(e.LLinea1), 2);
     EXPECT_NEAR(pagina.Linea("USA").y, y + alto(e.LNombre) + alto(e.LLinea1) + alto(e.LLinea3), 2);
     EXPECT_EQ(pagina.Linea("Boston").texto, "");
+
+    // An empty address line takes no room either.
+    e.LLinea1->setText("");
+    e.BImprimir_Click();
+    const testsupport::PaginaPdf sinLinea1 = Leido().paginas.at(0);
+    EXPECT_NEAR(sinLinea1.Linea("MA 02101").y, y + alto(e.LNombre), 2);
+    EXPECT_NEAR(sinLinea1.Linea("USA").y, y + alto(e.LNombre) + alto(e.LLinea3), 2);
 }
 
 TEST_F(Etiquetas, ContinuousPaperThePrinterRefusesFallsBackToA4AndThePaperGoesBack) {
@@ -162,6 +169,33 @@ TEST_F(Etiquetas, TheFirstPositionIsAWholeNumberFrom1To9999AndAnythingElseIs1) {
                                                  {"0", 1},  {"-2", 1},    {"2.5", 1},    {"abc", 1},     {"", 1},
                                                  {"100000", 1}, {"99999999999", 1}};
     for (const auto& [texto, esperado] : casos) EXPECT_EQ(formato::PrimeraPosicion(texto), esperado) << texto;
+}
+
+TEST_F(Etiquetas, TheCountHasTheFocusAndBothNumberBoxesKeepOnlyUpTo4Digits) {
+    // A box used in an earlier dialog starts afresh in the next one.
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        WImprEtiqDirecc& e = Carga();
+        e.show();
+        QApplication::processEvents();
+        EXPECT_EQ(e.focusWidget(), e.TBNroEtiq);
+        struct Caso {
+            const char* escrito;
+            const char* queda;
+        };
+        // Too many digits first: back to what the Load wrote.
+        e.TBPrimeraEtiqueta->setText("12345");
+        EXPECT_EQ(e.TBPrimeraEtiqueta->text(), "1");
+        for (QLineEdit* caja : {e.TBNroEtiq, e.TBPrimeraEtiqueta}) {
+            SCOPED_TRACE(caja->objectName().toStdString());
+            for (const Caso& c : {Caso{"12", "12"}, Caso{"3x", "3"}, Caso{"abc", ""}, Caso{"4.5", "45"}, Caso{"7", "7"},
+                                  Caso{"12345", "7"}, Caso{"9999", "9999"}}) {
+                caja->setText(QString::fromLatin1(c.escrito));
+                EXPECT_EQ(caja->text(), c.queda) << c.escrito;
+            }
+        }
+        e.close();
+    }
 }
 
 TEST_F(Etiquetas, ASheetThatCannotBePrintedIsRefusedBeforeAnyPage) {

@@ -79,6 +79,7 @@ TEST_F(Muestra, TheSampleStacksTheShownLinesBelowTheCallsignAndName) {
     Linea("CID", Indicativo, "FontSize", 20);
     Linea("CID", Nombre, "FontSize", 10);
     Linea("CID", Linea2, "YdImpr", 0);
+    Config("UPDATE Configuracion SET DirSecLinea3 = 'Catalunya'");
     WImprDirecc& d = Sobre();
     const twips::Medidas i = M(d.Lindicativo), g = M(d.LGuion), n = M(d.LNombre);
     EXPECT_EQ(i.Left, 240);
@@ -88,7 +89,6 @@ TEST_F(Muestra, TheSampleStacksTheShownLinesBelowTheCallsignAndName) {
     EXPECT_EQ(n.Left, 240 + i.Width + g.Width + 15);
     EXPECT_LT(n.Height, i.Height);
     EXPECT_EQ(n.Top, 360 + i.Height - n.Height);
-    EXPECT_EQ(g.Top, n.Top);
     EXPECT_EQ(M(d.LLinea1).Top, Bajo(d.Lindicativo) + 25);
     // The hidden line 2 takes no room.
     EXPECT_FALSE(d.LLinea2->isVisibleTo(&d));
@@ -99,6 +99,41 @@ TEST_F(Muestra, TheSampleStacksTheShownLinesBelowTheCallsignAndName) {
     // Equal fonts move nothing.
     Lineas("CID", true);
     EXPECT_EQ(M(Sobre().LNombre).Top, 360);
+}
+
+TEST_F(Muestra, TheSeparatorStandsOnTheNamesBaseline) {
+    // The separator keeps the dialog's small face whatever the name's size.
+    auto base = [](const QLabel* l) {
+        const QFontMetrics fm = l->fontMetrics();
+        return l->geometry().top() + (l->height() - fm.height()) / 2 + fm.ascent();
+    };
+    for (int tamanyo : {20, 12, 8}) {
+        SCOPED_TRACE(tamanyo);
+        Linea("CID", Indicativo, "FontSize", 14);
+        Linea("CID", Nombre, "FontSize", tamanyo);
+        WImprDirecc& d = Sobre();
+        EXPECT_EQ(d.LGuion->text(), " - ");
+        EXPECT_NEAR(base(d.LGuion), base(d.LNombre), 1);
+        // The name itself sits where it did.
+        EXPECT_EQ(M(d.LNombre).Top, tamanyo >= 14 ? 360 : 360 + M(d.Lindicativo).Height - M(d.LNombre).Height);
+    }
+}
+
+TEST_F(Muestra, EmptyAddressLinesTakeNoRoomInTheSampleAsOnThePrint) {
+    // The own address has no third line: the country follows the second.
+    WImprDirecc& d = Sobre();
+    ASSERT_EQ(d.LLinea3->text(), "");
+    const int primera = Bajo(d.LNombre) > Bajo(d.Lindicativo) ? Bajo(d.LNombre) : Bajo(d.Lindicativo);
+    EXPECT_EQ(M(d.LLinea1).Top, primera + 25);
+    EXPECT_EQ(M(d.LPais).Top, Bajo(d.LLinea2) + 25);
+
+    // The station written in after the Load: laid out again as the dialog shows.
+    Captions(d, {"EA4BQX", "Jose", "", " 28012 Madrid", "Madrid", "Spain"});
+    d.show();
+    EXPECT_EQ(M(d.LLinea2).Top, primera + 25);
+    EXPECT_EQ(M(d.LLinea3).Top, Bajo(d.LLinea2) + 25);
+    EXPECT_EQ(M(d.LPais).Top, Bajo(d.LLinea3) + 25);
+    d.close();
 }
 
 TEST_F(Muestra, LinesOffChangeWhereTheRestSits) {

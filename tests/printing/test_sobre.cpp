@@ -22,8 +22,8 @@ protected:
         Captions(*d, captions);
         return *d;
     }
-    PaginaPdf Imprime() {
-        Carga().BImprimir_Click();
+    PaginaPdf Imprime(const QStringList& captions = Estacion) {
+        Carga(captions).BImprimir_Click();
         const testsupport::Pdf leido = Leido();
         EXPECT_EQ(leido.paginas.size(), 1u);
         return leido.paginas.empty() ? PaginaPdf{} : leido.paginas[0];
@@ -52,6 +52,55 @@ TEST_F(Sobre, TheAddressStartsAt5000AndY0OfTheOrientationWithTheCountry700Furthe
             EXPECT_NEAR(lineas[i].x, i == 4 ? 5700 : 5000, 1) << lineas[i].texto.toStdString();
             EXPECT_NEAR(lineas[i].y, c.y0 + paso * i, 2) << lineas[i].texto.toStdString();
         }
+    }
+}
+
+TEST_F(Sobre, ABlockTooWideForThePageMovesLeftJustEnoughForItsLongestLine) {
+    // The demo's stations as the envelope gets them; the 12-point font is the one
+    // of every line.
+    const QStringList espanya{"EA4BQX", QString::fromUtf8("José María Fernández Ruiz"), " Calle del Olmo 14",
+                              QString::fromUtf8(" 3º B"), " 28012 Madrid", "Spain"};
+    const QStringList eeuu{"N2DMV", "Robert Kaminski", " 418 Birchwood Dr", " Albany,  NY - 12203", "", "United States"};
+    const QStringList largoPais{"K1AB", "Al", "1 Elm St", "Boston", "", "United States of America and beyond"};
+    const QStringList masQueLaPagina{"K1AB", "Al", QString(60, 'W'), "Boston", "", "USA"};
+    struct Caso {
+        const char* nombre;
+        int orientacion;
+        QStringList estacion;
+        double ancho;  // the page, twips
+    };
+    for (const Caso& c : {Caso{"landscape, Spain", 1, espanya, 6840}, Caso{"landscape, US", 1, eeuu, 6840},
+                          Caso{"portrait, Spain", 0, espanya, 9975}, Caso{"portrait, US", 0, eeuu, 9975},
+                          Caso{"landscape, the country the longest", 1, largoPais, 6840},
+                          Caso{"portrait, a line longer than the page", 0, masQueLaPagina, 9975}}) {
+        SCOPED_TRACE(c.nombre);
+        Config("UPDATE Configuracion SET CIDOrientacion = ?", {c.orientacion});
+        Carga(c.estacion).BImprimir_Click();
+        const testsupport::Pdf leido = Leido();
+        ASSERT_EQ(leido.paginas.size(), 1u);
+        const std::vector<LineaPdf> lineas = leido.paginas[0].Lineas();
+        ASSERT_GE(lineas.size(), 4u);
+        const double x = lineas[0].x;
+        double derecha = 0;
+        for (size_t i = 0; i < lineas.size(); ++i) {
+            const bool pais = i + 1 == lineas.size();
+            // The block keeps its shape: the lines one below the other, the country 700 in.
+            // (an envelope line may begin with the blank after a comma)
+            const double propia = pais ? x + 700 : x;
+            EXPECT_GE(lineas[i].x, propia - 1) << lineas[i].texto.toStdString();
+            EXPECT_LE(lineas[i].x, propia + 100) << lineas[i].texto.toStdString();
+            derecha = std::max(derecha, lineas[i].derecha);
+        }
+        EXPECT_GE(x, 360 - 1);
+        EXPECT_LE(x, 5000 + 1);
+        if (c.estacion == masQueLaPagina) {
+            EXPECT_NEAR(x, 360, 1);
+            continue;
+        }
+        EXPECT_LE(derecha, c.ancho + 1) << "every line whole inside the page";
+        // Moved only when needed, and then no further than needed.
+        if (x < 4999) EXPECT_GT(derecha, c.ancho - 60);
+        else EXPECT_NEAR(x, 5000, 1);
     }
 }
 
@@ -95,17 +144,23 @@ TEST_F(Sobre, LinesSwitchedOffTakeNoRoom) {
     struct Caso {
         std::vector<int> apagadas;
         QStringList textos;
+        std::vector<int> vacias = {};  // lines on whose caption is empty or blank
     };
     for (const Caso& c : {Caso{{Linea2}, {"K1AB - Al", "1 Elm St", "MA 02101", "USA"}},
                           Caso{{Nombre}, {"K1AB", "1 Elm St", "Boston", "MA 02101", "USA"}},
                           Caso{{Indicativo}, {"Al", "1 Elm St", "Boston", "MA 02101", "USA"}},
                           Caso{{Indicativo, Nombre}, {"1 Elm St", "Boston", "MA 02101", "USA"}},
                           Caso{{Linea1, Linea2, Linea3}, {"K1AB - Al", "USA"}},
-                          Caso{{Indicativo, Nombre, Linea1, Linea2, Linea3}, {"USA"}}}) {
+                          Caso{{Indicativo, Nombre, Linea1, Linea2, Linea3}, {"USA"}},
+                          Caso{{}, {"K1AB - Al", "1 Elm St", "Boston", "USA"}, {Linea3}},
+                          Caso{{}, {"K1AB - Al", "Boston", "USA"}, {Linea1, Linea3}},
+                          Caso{{Linea1}, {"K1AB - Al", "MA 02101", "USA"}, {Linea2}}}) {
         SCOPED_TRACE(c.textos.join(" / ").toStdString());
         Lineas("CID", true);
         for (int k : c.apagadas) Linea("CID", k, "YdImpr", 0);
-        const std::vector<LineaPdf> lineas = Imprime().Lineas();
+        QStringList captions = Estacion;
+        for (int k : c.vacias) captions[k] = k == Linea2 ? " " : "";
+        const std::vector<LineaPdf> lineas = Imprime(captions).Lineas();
         QStringList textos;
         for (const LineaPdf& l : lineas) textos << l.texto;
         ASSERT_EQ(textos, c.textos);

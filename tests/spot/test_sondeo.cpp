@@ -115,6 +115,31 @@ TEST_F(Sondeo, TheQsoStartingAtTheNewestTimeIsSentAtTheFirstPollWhenItEndedSince
     EXPECT_TRUE(Consultas().empty());
 }
 
+TEST_F(Sondeo, AJustCompletedQsoIsDueForFiveMinutesByEitherOfItsTimes) {
+    struct Caso {
+        int inicio;             // seconds ago
+        std::optional<int> fin;  // seconds ago
+        bool enviado;
+    };
+    for (const Caso& c : {Caso{600, 299, true}, Caso{600, 300, false}, Caso{600, 301, false}, Caso{299, {}, true},
+                          Caso{301, {}, false}}) {
+        SCOPED_TRACE(testing::Message() << "started " << c.inicio << " s ago, ended " << c.fin.value_or(-1) << " s ago");
+        w.reset();
+        module1::ReiniciaEstado();
+        servidor->ClearRequests();
+        Sql("log.mdb", "DELETE FROM log");
+        Abierta();
+        // The log keeps whole seconds; the QSO is written and polled within one of them.
+        ASSERT_TRUE(EsperaHasta([] { return QDateTime::currentDateTimeUtc().time().msec() < 300; }, 2000));
+        Qso q;
+        q.FechaHora = Hace(c.inicio);
+        q.HoraFin = c.fin ? QVariant(Hace(*c.fin)) : QVariant();
+        Anyade(q);
+        Sondea();
+        EXPECT_EQ(Consultas().size(), c.enviado ? 1u : 0u);
+    }
+}
+
 TEST_F(Sondeo, TheQuestionIsAskedInTheLanguageAndADeclinedSpotIsNotAskedAgain) {
     struct Caso { int idioma; const char* pregunta; const char* lan; } casos[] = {
         {2, "Are you sure you want to send the following spot?", "E"},
@@ -283,11 +308,11 @@ TEST_F(Sondeo, ALogThatFailsIsToldOnceInTheTraceAndInTheStatusLineAndThePollGoes
     EXPECT_EQ(Traza().filter("in Timer1").size(), 1) << Traza().join("\n").toStdString();
     EXPECT_TRUE(Mensajes().isEmpty());
 
-    // Back, with a QSO added meanwhile: the next poll reads it and the status clears.
+    // Back, with a QSO added meanwhile: the next poll reads it and the log's failure goes.
     ASSERT_TRUE(QFile::rename(log + ".fuera", log));
     Anyade(Reciente());
     Sondea();
-    EXPECT_EQ(w->TextoEstado(), "");
+    EXPECT_FALSE(w->TextoEstado().startsWith("The log cannot be read.")) << w->TextoEstado().toStdString();
     EXPECT_EQ(Consultas().size(), 1u);
 
     // A damaged file in its place: told, and the poll goes on.
@@ -326,6 +351,6 @@ TEST_F(Sondeo, ALogLockedByTheLoggingProgramFailsThatPollAtOnceAndTheNextTickRea
     sqlite3_close(logging);
     Anyade(Reciente());
     Sondea();
-    EXPECT_EQ(w->TextoEstado(), "");
+    EXPECT_FALSE(w->TextoEstado().startsWith("The log cannot be read.")) << w->TextoEstado().toStdString();
     EXPECT_EQ(Consultas().size(), 1u);
 }

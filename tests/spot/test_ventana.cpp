@@ -7,6 +7,8 @@
 #include "platform/windows.h"
 
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using Ventana = PexwinTest;
 
@@ -183,4 +185,101 @@ TEST_F(Ventana, ClosedDuringTheQuestionThePollStopsWithoutTouchingTheClosedLog) 
     EXPECT_EQ(w->Navegador->EnCurso(), 0);
     EXPECT_EQ(module1::Estado().UltFechaHora, antes);
     EXPECT_FALSE(Traza().contains("User has confirmed"));
+}
+
+namespace {
+
+// The lowest row and the leftmost column with dark pixels inside a box of the window's
+// picture; -1 when it holds none.
+struct Tinta {
+    int abajo = -1, izquierda = -1;
+};
+Tinta TintaEn(const QImage& imagen, const QRect& caja) {
+    Tinta t;
+    const QRect r = caja.intersected(imagen.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(imagen.pixel(x, y)) < 110) {
+                t.abajo = std::max(t.abajo, y);
+                if (t.izquierda < 0 || x < t.izquierda) t.izquierda = x;
+            }
+    return t;
+}
+QRect En(const QWidget* control, const QWidget* ventana) { return QRect(control->mapTo(ventana, QPoint(0, 0)), control->size()); }
+
+}  // namespace
+
+TEST_F(Ventana, TheLocatorsHeadingStandsOnTheLineOfItsOptionsCaptions) {
+    // Captions without descenders in both languages: their lowest ink is the baseline.
+    for (int idioma : {1, 2}) {
+        SCOPED_TRACE(idioma);
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {idioma});
+        module1::ReiniciaEstado();
+        Abierta();
+        const QImage imagen = w->grab().toImage();
+        const int titulo = TintaEn(imagen, En(w->LLocators, w.get())).abajo;
+        ASSERT_GT(titulo, 0);
+        for (QRadioButton* opcion : {w->OBLocator0, w->OBLocator4, w->OBLocator6}) {
+            QStyleOptionButton o;
+            o.initFrom(opcion);
+            const QRect texto = opcion->style()->subElementRect(QStyle::SE_RadioButtonContents, &o, opcion);
+            const int leyenda = TintaEn(imagen, texto.translated(opcion->mapTo(w.get(), QPoint(0, 0)))).abajo;
+            EXPECT_NEAR(leyenda, titulo, 1) << opcion->objectName().toStdString();
+        }
+        w.reset();
+    }
+}
+
+TEST_F(Ventana, TheStatusLineShowsTheNewestStateInsetLikeTheBrowser) {
+    Abierta();
+    auto* linea = w->findChild<QLabel*>("LEstado");
+    ASSERT_NE(linea, nullptr);
+    bool falla = true;
+    servidor->Handle(RutaSpot, [&falla](const testsupport::LoggedRequest& r) {
+        testsupport::Reply a = PaginaSpot(r);
+        if (falla) a.status = 500;
+        return a;
+    });
+    Anyade(Reciente("DL1ABC"));
+    Sondea();
+    ASSERT_TRUE(EsperaHasta([this] { return !w->TextoEstado().isEmpty(); }));
+    EXPECT_TRUE(w->TextoEstado().startsWith("The spot service did not answer.")) << w->TextoEstado().toStdString();
+    // The text begins where the browser does, not at the window's edge.
+    Procesa();
+    const Tinta t = TintaEn(w->grab().toImage(), En(linea, w.get()));
+    const int borde = w->WebBrowser1->mapTo(w.get(), QPoint(0, 0)).x();
+    EXPECT_GE(t.izquierda, borde);
+    EXPECT_LE(t.izquierda, borde + 6);
+
+    // The next spot is answered: its time replaces the old error.
+    falla = false;
+    Qso segundo = Reciente("F5ABC");
+    segundo.HoraFin = Hace(20);
+    Anyade(segundo);
+    Sondea();
+    ASSERT_TRUE(EsperaHasta([this] { return w->WebBrowser1->toPlainText().contains("DX-Spot F5ABC"); }));
+    EXPECT_TRUE(QRegularExpression("^The spot service answered at \\d\\d:\\d\\d:\\d\\d UTC\\.$").match(w->TextoEstado()).hasMatch())
+        << w->TextoEstado().toStdString();
+    // And a failure after it is the newest again.
+    falla = true;
+    Qso tercero = Reciente("G4XYZ");
+    tercero.HoraFin = Hace(10);
+    Anyade(tercero);
+    Sondea();
+    EXPECT_TRUE(w->TextoEstado().startsWith("The spot service did not answer.")) << w->TextoEstado().toStdString();
+}
+
+TEST_F(Ventana, TheWindowHasAnIconOfItsOwn) {
+    Abierta();
+    const QIcon icono = w->windowIcon();
+    ASSERT_FALSE(icono.isNull());
+    EXPECT_FALSE(icono.pixmap(16, 16).isNull());
+    EXPECT_FALSE(icono.pixmap(32, 32).isNull());
+    // Not the platform's empty stand-in: the picture has colour.
+    const QImage imagen = icono.pixmap(32, 32).toImage();
+    int coloreados = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            if (qAlpha(imagen.pixel(x, y)) > 0 && QColor(imagen.pixel(x, y)).saturation() > 80) ++coloreados;
+    EXPECT_GT(coloreados, 50);
 }
