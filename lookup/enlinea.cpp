@@ -28,9 +28,10 @@ QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(cl
 
 void Traza(const QString& texto) { modulo::TraceCallbook(texto); }
 
-// An answer as a message may show it: masked before it is cut, so that no part of a
-// secret is left at the cut.
+// What a message may show of an answer or of the service's error text: masked before it
+// is cut, so that no part of a secret is left at the cut.
 QString ParaMensaje(const QString& respuesta) { return RespuestaEnmascarada(respuesta).left(kMaxRespuestaMensaje); }
+QString ErrorParaMensaje(const QString& error) { return Enmascara(error).left(kMaxRespuestaMensaje); }
 
 class Busqueda {
 public:
@@ -177,7 +178,7 @@ bool Busqueda::Consulta(bool& encontrado) {
         } else if (error.contains(QLatin1String("SESSION TIMEOUT"), Qt::CaseInsensitive)) {
             // The session is gone; the key check below forgets it.
         } else {
-            Informa(T("ErrQRZ") + CRLF + Enmascara(error));
+            Informa(T("ErrQRZ") + CRLF + ErrorParaMensaje(error));
         }
         if (modulo::ValorEtiquetaXML("Key", conSesion).isEmpty()) cb_.SesionQrz.clear();
     }

@@ -336,6 +336,15 @@ TEST_F(EnLinea, ErrorsOfTheServiceAreShownAndAnAnswerWithoutKeyEndsTheSession) {
         {"error without key", Xml("<Session><Error>Internal fault</Error></Session>"),
          TextoIdioma("ErrQRZ") + "\r\nInternal fault", false},
         {"session timeout", Xml("<Session><Error>session TIMEOUT</Error></Session>"), "", false},
+        {"long error", Xml("<Session><Key>" + clave + "</Key><Error>" + std::string(5000, 'e') + "</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\n" + QString(2000, 'e'), true},
+        // The secrets masked before the cut, so that none is left half shown.
+        {"error quoting the secrets",
+         Xml("<Session><Key>" + clave + "</Key><Error>" + std::string(1991, 'e') + " key " + clave +
+             " for p&amp;ss w;rd</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\n" + QString(1991, 'e') + " key ****", true},
+        {"error quoting the password", Xml("<Session><Key>" + clave + "</Key><Error>Wrong p&amp;ss w;rd</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\nWrong ****", true},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -491,4 +500,33 @@ TEST_F(EnLinea, TheQRZKindGoesOnLineForAnyOriginButCDExactly) {
         EXPECT_EQ(Consultas(), 1);
         EXPECT_EQ(Caja("TBNombre"), QString::fromUtf8("José María"));
     }
+}
+
+TEST_F(EnLinea, AHugeValueIsCutToWhatItsBoxHoldsBeforeItIsShown) {
+    const std::string enorme(100000, 'a');
+    Etiquetas e = EstacionCompleta();
+    for (auto& [tag, valor] : e) {
+        if (tag == "fname" || tag == "addr2" || tag == "email" || tag == "qslmgr") valor = enorme;
+    }
+    AnyadeEstacion("ea4xyz", e);
+    Busca("EA4XYZ");
+    const QString mil(1000, 'a');
+    const QString caja(w->TBNombre->maxLength(), 'a');
+    const struct {
+        const char* caja;
+        QString texto;
+    } casos[] = {
+        // Each line of the address keeps its first thousand characters, the state and ZIP too.
+        {"TBDireccion", mil + QString::fromUtf8(" Muñoz & Hijos\r\nCalle Mayor 1\r\n") + mil + ", M 28001-1234"},
+        {"TBNombre", caja},
+        {"TBeMail", caja},
+        {"TBManager1", caja},
+    };
+    for (const auto& c : casos) {
+        const QString texto = Caja(c.caja);
+        EXPECT_TRUE(texto == c.texto) << c.caja << ": " << texto.size() << " characters, " << texto.right(40).toStdString();
+    }
+    const QStringList filas = FilasManager();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_TRUE(filas[0] == caja + "||") << filas[0].size() << " characters";
 }
