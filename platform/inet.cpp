@@ -93,7 +93,9 @@ Result Transfer(const Request& request, Connection* connection) {
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What was asked for encrypted is never handed on in the clear.
+    const bool cifrada = request.Url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, cifrada ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);

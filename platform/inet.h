@@ -9,7 +9,8 @@
 //   proxy settings, the time-outs and the busy flag of its own requests.
 //
 // Rules of every request, set explicitly rather than left to libcurl's defaults:
-// - http and https only, for the address and for every redirect; at most 5 redirects.
+// - http and https only, for the address and for every redirect; at most 5 redirects;
+//   an https request is never redirected to http.
 // - Certificates and host names are verified against the system's store. The one
 //   setting that adds to it is the environment variable DORUNA_CA_FILE: a PEM file of
 //   certificate authorities trusted besides the system's (tests trust their own).

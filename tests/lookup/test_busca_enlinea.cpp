@@ -439,6 +439,14 @@ TEST_F(EnLinea, ARequestThatFailsOtherwiseTellsNoAnswerInTheCaption) {
                  return r;
              });
          }},
+        // An error page that reads like a station is still no answer.
+        {"bad request with a body", [&] {
+             servidor.Handle("/api/lookup", [](const LoggedRequest&) {
+                 Reply r = Respuesta(Xml(BloqueEstacion({{"fname", "Bad"}}) + "<Session><Key>" + kClave + "</Key></Session>"));
+                 r.status = 400;
+                 return r;
+             });
+         }},
     };
     int n = 0;
     for (const Caso& c : casos) {
