@@ -136,7 +136,8 @@ bool Busqueda::Consulta(bool& encontrado) {
             }
         }
     }
-    respuesta.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    // Entity references are decoded value by value, once: a whole-answer pass before
+    // them would decode "&amp;lt;" twice.
     if (respuesta.isEmpty()) {
         Traza("No answer received (Length of WHtml=0)");
         w_.setWindowTitle(T("NoResp"));
@@ -149,7 +150,7 @@ bool Busqueda::Consulta(bool& encontrado) {
         // The answer that tells whether the session lives: an empty answer to the
         // base-callsign request tells nothing.
         QString conSesion = respuesta;
-        const QString error = modulo::ValorEtiquetaXML("Error", respuesta);
+        const QString error = DecodificaEntidades(modulo::ValorEtiquetaXML("Error", respuesta));
         if (error.isEmpty()) {
             Informa(T("NoCalRec") + CRLF + ParaMensaje(respuesta));
         } else if (error.left(9).toUpper() == QLatin1String("NOT FOUND")) {
@@ -163,7 +164,6 @@ bool Busqueda::Consulta(bool& encontrado) {
                     const Tras t = Pide(url, bruta);
                     if (t == Tras::Fin) return false;
                     if (t == Tras::Respuesta) respuesta = WPrincipal::DecodeUTF8(bruta);
-                    respuesta.replace(QLatin1String("&amp;"), QLatin1String("&"));
                     if (respuesta.isEmpty()) {
                         Traza("No answer received (Length of WHtml=0)");
                         Informa(T("NoResp"));

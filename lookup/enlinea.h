@@ -37,6 +37,10 @@ QString Enmascara(const QString& texto);
 // An answer as the trace shows it: the key element's text masked, and the secrets.
 QString RespuestaEnmascarada(const QString& respuesta);
 
+// The text with XML's five entities and its character references (decimal, hex) decoded,
+// in one pass; anything else that begins with "&" stays as it is.
+QString DecodificaEntidades(const QString& texto);
+
 // Fills the result boxes from the Callsign block of an answer; may start TimerBio.
 void MuestraEstacion(WPrincipal& w, const QString& bloque);
 

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <optional>
+
 namespace enlinea {
 
 namespace {
@@ -42,6 +44,67 @@ QString NombreIOTA(WPrincipal& w, const QString& referencia) {
 
 }  // namespace
 
+namespace {
+
+// The character a reference between "&" and ";" stands for, or none.
+std::optional<char32_t> Referencia(QStringView nombre) {
+    static const std::pair<QLatin1String, char32_t> entidades[] = {
+        {QLatin1String("amp"), U'&'}, {QLatin1String("lt"), U'<'},   {QLatin1String("gt"), U'>'},
+        {QLatin1String("quot"), U'"'}, {QLatin1String("apos"), U'\''},
+    };
+    for (const auto& [e, c] : entidades)
+        if (nombre == e) return c;
+    if (nombre.size() < 2 || nombre[0] != u'#') return std::nullopt;
+    const bool hex = nombre[1] == u'x' || nombre[1] == u'X';
+    const QStringView cifras = nombre.mid(hex ? 2 : 1);
+    if (cifras.isEmpty()) return std::nullopt;
+    char32_t c = 0;
+    for (const QChar d : cifras) {
+        const char16_t u = d.unicode();
+        int v = -1;
+        if (u >= u'0' && u <= u'9') v = u - u'0';
+        else if (hex && u >= u'a' && u <= u'f') v = u - u'a' + 10;
+        else if (hex && u >= u'A' && u <= u'F') v = u - u'A' + 10;
+        if (v < 0) return std::nullopt;
+        c = c * (hex ? 16 : 10) + char32_t(v);
+        if (c > 0x10FFFF) return std::nullopt;
+    }
+    // The characters XML allows.
+    const bool valido = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+                        (c >= 0x10000 && c <= 0x10FFFF);
+    return valido ? std::optional<char32_t>(c) : std::nullopt;
+}
+
+}  // namespace
+
+QString DecodificaEntidades(const QString& texto) {
+    if (!texto.contains(u'&')) return texto;
+    QString r;
+    r.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const qsizetype amp = texto.indexOf(u'&', i);
+        if (amp < 0) break;
+        r += QStringView(texto).mid(i, amp - i);
+        // No reference is longer than this (leading zeros aside): a text of ampersands
+        // without semicolons is read once, not once an ampersand.
+        constexpr qsizetype kMaxReferencia = 32;
+        const qsizetype punto = QStringView(texto).mid(amp + 1, kMaxReferencia).indexOf(u';');
+        const qsizetype fin = punto < 0 ? -1 : amp + 1 + punto;
+        const std::optional<char32_t> c =
+            fin > amp ? Referencia(QStringView(texto).mid(amp + 1, fin - amp - 1)) : std::nullopt;
+        if (c) {
+            r += QString::fromUcs4(&*c, 1);
+            i = fin + 1;
+        } else {
+            r += u'&';
+            i = amp + 1;
+        }
+    }
+    r += QStringView(texto).mid(i);
+    return r;
+}
+
 QString BanderaQSL(const QString& valor) {
     bool numero = false;
     const double v = valor.trimmed().toDouble(&numero);
@@ -51,7 +114,9 @@ QString BanderaQSL(const QString& valor) {
 }
 
 void MuestraEstacion(WPrincipal& w, const QString& bloque) {
-    auto tag = [&bloque](const char* nombre) { return modulo::ValorEtiquetaXML(QString::fromLatin1(nombre), bloque); };
+    auto tag = [&bloque](const char* nombre) {
+        return DecodificaEntidades(modulo::ValorEtiquetaXML(QString::fromLatin1(nombre), bloque));
+    };
 
     Pon(w.TBNombre, tag("fname"));
     Pon(w.TBApellido, tag("name"));

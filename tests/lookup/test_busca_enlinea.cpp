@@ -343,6 +343,8 @@ TEST_F(EnLinea, ErrorsOfTheServiceAreShownAndAnAnswerWithoutKeyEndsTheSession) {
          Xml("<Session><Key>" + clave + "</Key><Error>" + std::string(1991, 'e') + " key " + clave +
              " for p&amp;ss w;rd</Error></Session>"),
          TextoIdioma("ErrQRZ") + "\r\n" + QString(1991, 'e') + " key ****", true},
+        {"error with entity references", Xml("<Session><Key>" + clave + "</Key><Error>Bad &quot;a&lt;b&quot; &amp;amp;</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\nBad \"a<b\" &amp;", true},
         {"error quoting the password", Xml("<Session><Key>" + clave + "</Key><Error>Wrong p&amp;ss w;rd</Error></Session>"),
          TextoIdioma("ErrQRZ") + "\r\nWrong ****", true},
     };
@@ -537,4 +539,41 @@ TEST_F(EnLinea, AHugeValueIsCutToWhatItsBoxHoldsBeforeItIsShown) {
     const QStringList filas = FilasManager();
     ASSERT_EQ(filas.size(), 1);
     EXPECT_TRUE(filas[0] == caja + "||") << filas[0].size() << " characters";
+}
+
+TEST_F(EnLinea, EntityReferencesOfAnAnswerReachTheBoxesDecodedOnceAfterTheEncodingRepair) {
+    AnyadeEstacion("ei4xyz", {{"fname", "O&apos;Brien &lt;Jr&gt; &#233;"},
+                              {"name", "&amp;lt; &#38;#233;"},
+                              {"addr1", "Jos\xC3\xA9 &#x2013; &#X41;"},
+                              {"addr2", "&#x1F600; &nbsp; &#0; &#xD800; &amp"},
+                              {"qslmgr", "EI&#52;MGR"}});
+    Busca("EI4XYZ");
+    EsperaCajas({
+        {"TBNombre", QString::fromUtf8("O'Brien <Jr> é")},
+        {"TBApellido", "&lt; &#233;"},
+        {"TBDireccion", QString::fromUtf8("O'Brien <Jr> é &lt; &#233;\r\nJosé – A\r\n😀 &nbsp; &#0; &#xD800; &amp")},
+        {"TBManager1", "EI4MGR"},
+    });
+}
+
+TEST(EntidadesXML, TheFiveEntitiesAndCharacterReferencesAreDecodedAndAnythingElseLeftAsItIs) {
+    const struct {
+        QString dentro, fuera;
+    } casos[] = {
+        {"", ""},
+        {"O&apos;Brien &lt;Jr&gt; &#233;", QString::fromUtf8("O'Brien <Jr> é")},
+        {"&quot;M&amp;M&quot;", "\"M&M\""},
+        {"&amp;lt;", "&lt;"},
+        {"&#38;#38;", "&#38;"},
+        {"&#xe9;&#XE9;&#0000233;", QString::fromUtf8("ééé")},
+        {"&#x1F600;", QString::fromUtf8("😀")},
+        {"tab&#9;end&#10;", "tab\tend\n"},
+        // Not references of XML: as they came.
+        {"&nbsp; &AMP; &amp &#; &#x; &#65 &#xG1; a & b &", "&nbsp; &AMP; &amp &#; &#x; &#65 &#xG1; a & b &"},
+        // Characters XML does not allow.
+        {"&#0; &#1; &#xD800; &#xFFFE; &#x110000; &#99999999999999999999;",
+         "&#0; &#1; &#xD800; &#xFFFE; &#x110000; &#99999999999999999999;"},
+        {"&&lt;;", "&<;"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(enlinea::DecodificaEntidades(c.dentro), c.fuera) << c.dentro.toStdString();
 }
