@@ -4,15 +4,13 @@
 
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
+#include "platform/espera.h"
 #include "platform/inet.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-#include <chrono>
-#include <thread>
 
 namespace enlinea {
 
@@ -129,7 +127,7 @@ bool Busqueda::Consulta(bool& encontrado) {
         if (t == Tras::Fin) return false;
         if (t == Tras::Respuesta) respuesta = WPrincipal::DecodeUTF8(bruta);
         if (reintentar_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(Estado().EsperaOcupadoMs));
+            espera::Duerme(Estado().EsperaOcupadoMs);
             if (++intentos > kIntentosOcupado) {
                 respuesta.clear();
                 reintentar_ = false;

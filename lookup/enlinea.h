@@ -7,6 +7,8 @@
 //   (five attempts in all), a time-out is repeated three times silently and then the
 //   user is asked, any other failure ends the lookup with the caption telling that the
 //   server did not answer.
+// - While a request or the wait after a busy control runs, the window repaints, shows
+//   the busy cursor and holds the user's input (platform/espera.h).
 // - The password and the session key never reach a trace line, a message or an error
 //   text: not as typed, not percent-encoded, not XML-escaped.
 // - The lookup's frame (guard, busy label, "SI") is BuscaIndicativo's.

@@ -1,6 +1,7 @@
 #include "platform/inet.h"
 
 #include "platform/codepage.h"
+#include "platform/espera.h"
 
 #include <curl/curl.h>
 
@@ -183,7 +184,15 @@ QByteArray Inet::Fetch(const QString& url) {
     Request r = RequestFor(url);
     r.Abort = &cancel_;
     if (!connection_) connection_ = std::make_unique<Connection>();
-    Result resultado = Transfer(r, connection_.get());
+    Result resultado;
+    espera::Trabajo(
+        [&] {
+            resultado = Transfer(r, connection_.get());
+            // Done with the handle: a request made while this wait is still being left
+            // (from an event handled meanwhile) need not be refused as busy.
+            busy_.store(false);
+        },
+        [this] { cancel_.store(true); });
     if (!resultado.Ok()) throw InetError(resultado.Number, resultado.Description);
     return std::move(resultado.Body);
 }

@@ -2,7 +2,11 @@
 // window: sessions, answers, the error handler's retries, and what the trace shows.
 #include "tests/lookup/fixture_enlinea.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -576,4 +580,57 @@ TEST(EntidadesXML, TheFiveEntitiesAndCharacterReferencesAreDecodedAndAnythingEls
         {"&&lt;;", "&<;"},
     };
     for (const auto& c : casos) EXPECT_EQ(enlinea::DecodificaEntidades(c.dentro), c.fuera) << c.dentro.toStdString();
+}
+
+TEST_F(EnLinea, WhileTheServiceIsSilentTheWindowRepaintsShowsTheBusyCursorAndNoLookupStartsInside) {
+    modulocb::Estado().SesionQrz = kClave;
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        Reply r = Consulta(p);
+        r.delayMs = 1500;
+        return r;
+    });
+    // What the window does once the request has waited a while.
+    struct Vigia : QObject {
+        WPrincipal& w;
+        bool enEspera = false;
+        int pintadas = 0;
+        std::vector<int> pulsaciones;  // lookups running at each press on the search button
+        explicit Vigia(WPrincipal& v) : w(v) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o == &w && enEspera) ++pintadas;
+            if (e->type() == QEvent::MouseButtonPress && o == w.CBAceptar) pulsaciones.push_back(w.BusquedasEnCurso);
+            return false;
+        }
+    } vigia(*w);
+    w->installEventFilter(&vigia);
+    w->CBAceptar->installEventFilter(&vigia);
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    int consultasDentro = -1, busquedasDentro = -1;
+    QTimer::singleShot(800, [&] {
+        vigia.enEspera = true;
+        if (const QCursor* c = QGuiApplication::overrideCursor()) cursor = c->shape();
+        w->update();
+        // A click on the search button, and the button's own click, while the lookup waits.
+        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(w->CBAceptar,
+                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
+                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+        w->TBIndicativo->setText("EA4ABC");
+        w->CBAceptar->click();
+        consultasDentro = Consultas();
+        busquedasDentro = int(TrazaCallbook().count(" on-line lookup. "));
+    });
+    Busca("EA4XYZ");
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_GT(vigia.pintadas, 0) << "the window was not painted while the service was silent";
+    EXPECT_EQ(consultasDentro, 1) << "the timer fired during the wait";
+    EXPECT_EQ(busquedasDentro, 1) << "no lookup started inside the lookup";
+    EXPECT_TRUE(vigia.pulsaciones.empty()) << "the click waited";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Consultas(), 1);
+    vigia.enEspera = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vigia.pulsaciones, std::vector<int>({0})) << "the click arrives after the lookup";
 }

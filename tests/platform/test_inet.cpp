@@ -3,7 +3,12 @@
 #include "platform/inet.h"
 #include "tests/support/testserver.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -301,4 +306,38 @@ TEST_F(Inet, TheAbortHookEndsATransferStillRunningFromAnotherThread) {
     control.Cancel();
     otro.join();
     EXPECT_LT(reloj.elapsed(), 5000);
+}
+
+TEST_F(Inet, OnTheWindowThreadARequestKeepsTheEventLoopRunningAndHoldsTheUsersInputTillItEnds) {
+    servidor.Handle("/lento", [](const LoggedRequest&) {
+        Reply r = Texto("late");
+        r.delayMs = 600;
+        return r;
+    });
+    QLineEdit caja;
+    int vueltas = 0;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QTimer reloj;
+    reloj.setInterval(50);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (servidor.Count("/lento") == 0) return;
+        ++vueltas;
+        if (const QCursor* c = QGuiApplication::overrideCursor()) cursor = c->shape();
+        // A key typed, then one sent straight to the box, while the request waits.
+        if (vueltas == 1) QCoreApplication::postEvent(&caja, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        if (vueltas == 2) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y");
+            QCoreApplication::sendEvent(&caja, &tecla);
+        }
+    });
+    reloj.start();
+    EXPECT_EQ(control.OpenURL(Url("/lento")), "late");
+    reloj.stop();
+    EXPECT_GE(vueltas, 2) << "the timer hardly fired while the request waited";
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(caja.text(), "") << "no key reached the box during the request";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caja.text(), "xy") << "every key arrives afterwards, in its order";
+    EXPECT_FALSE(control.StillExecuting());
 }
