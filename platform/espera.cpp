@@ -43,6 +43,8 @@ bool EsEntrada(QEvent::Type tipo) {
     case QEvent::TabletRelease:
     case QEvent::ContextMenu:
     case QEvent::InputMethod:
+    // The window's close button: the program would end with the wait still on the stack.
+    case QEvent::Close:
         return true;
     default:
         return false;

@@ -4,7 +4,8 @@
 // - the thread's event loop runs: windows repaint, timers fire, sockets are read;
 // - the user's input waits: the window system's input stays queued, and input events
 //   delivered meanwhile (posted or sent) are held and posted again, in their order,
-//   when the outermost wait ends. So no click or key can start anything inside the wait;
+//   when the outermost wait ends. So no click, key or close request can start anything
+//   inside the wait;
 // - the busy cursor is shown.
 // On any other thread a wait simply blocks, as a plain call would.
 #pragma once

@@ -3,12 +3,14 @@
 #include "platform/inet.h"
 #include "tests/support/testserver.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -315,6 +317,7 @@ TEST_F(Inet, OnTheWindowThreadARequestKeepsTheEventLoopRunningAndHoldsTheUsersIn
         return r;
     });
     QLineEdit caja;
+    caja.show();
     int vueltas = 0;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     QTimer reloj;
@@ -328,6 +331,8 @@ TEST_F(Inet, OnTheWindowThreadARequestKeepsTheEventLoopRunningAndHoldsTheUsersIn
         if (vueltas == 2) {
             QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y");
             QCoreApplication::sendEvent(&caja, &tecla);
+            // And the window's close button.
+            QCoreApplication::postEvent(caja.windowHandle(), new QCloseEvent);
         }
     });
     reloj.start();
@@ -337,7 +342,9 @@ TEST_F(Inet, OnTheWindowThreadARequestKeepsTheEventLoopRunningAndHoldsTheUsersIn
     EXPECT_EQ(cursor, Qt::WaitCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(caja.text(), "") << "no key reached the box during the request";
+    EXPECT_TRUE(caja.isVisible()) << "nor the close request";
     QCoreApplication::processEvents();
     EXPECT_EQ(caja.text(), "xy") << "every key arrives afterwards, in its order";
+    EXPECT_FALSE(caja.isVisible());
     EXPECT_FALSE(control.StillExecuting());
 }
