@@ -1,5 +1,6 @@
 // The station of an on-line answer into the result boxes: the tags of its Callsign
-// block, the IOTA name, the QSL flags and the QSL manager.
+// block (each value decoded and cut to what its box holds), the IOTA name, the QSL
+// flags and the QSL manager.
 #include "lookup/enlinea.h"
 
 #include "lookup/modulocb.h"

@@ -103,7 +103,7 @@ TEST_F(EnLinea, AStationAnswerFillsEveryBoxFromItsTags) {
     EsperaTrazaSinSecretos();
 }
 
-// The window thread blocks in the request: what it shows then must be painted before.
+// The busy label is up before the request is sent, not at the first repaint of its wait.
 TEST_F(EnLinea, TheBusyLabelIsPaintedBeforeTheRequestBlocksTheWindow) {
     modulocb::Estado().SesionQrz = kClave;
     struct Pintadas : QObject {
