@@ -15,6 +15,8 @@
 #include <QPushButton>
 
 void WPrincipal::BuscaIndicativo() {
+    // Never a lookup inside a lookup: its waits and message boxes run event loops.
+    if (BusquedasEnCurso > 0) return;
     const EnlaceDDE::BusquedaEnCurso enCurso(*this);
     const QString texto = TBIndicativo->text();
     const bool toca = cd::SinBlancos(texto).size() > 2 && !modulo::EsTextoLetras(texto) && texto != UltimoIndicativo;

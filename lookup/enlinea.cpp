@@ -4,15 +4,13 @@
 
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
+#include "platform/espera.h"
 #include "platform/inet.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
 #include <QLabel>
 #include <QLineEdit>
-
-#include <chrono>
-#include <thread>
 
 namespace enlinea {
 
@@ -28,9 +26,10 @@ QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(cl
 
 void Traza(const QString& texto) { modulo::TraceCallbook(texto); }
 
-// An answer as a message may show it: masked before it is cut, so that no part of a
-// secret is left at the cut.
+// What a message may show of an answer or of the service's error text: masked before it
+// is cut, so that no part of a secret is left at the cut.
 QString ParaMensaje(const QString& respuesta) { return RespuestaEnmascarada(respuesta).left(kMaxRespuestaMensaje); }
+QString ErrorParaMensaje(const QString& error) { return Enmascara(error).left(kMaxRespuestaMensaje); }
 
 class Busqueda {
 public:
@@ -128,14 +127,15 @@ bool Busqueda::Consulta(bool& encontrado) {
         if (t == Tras::Fin) return false;
         if (t == Tras::Respuesta) respuesta = WPrincipal::DecodeUTF8(bruta);
         if (reintentar_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(Estado().EsperaOcupadoMs));
+            espera::Duerme(Estado().EsperaOcupadoMs);
             if (++intentos > kIntentosOcupado) {
                 respuesta.clear();
                 reintentar_ = false;
             }
         }
     }
-    respuesta.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    // Entity references are decoded value by value, once: a whole-answer pass before
+    // them would decode "&amp;lt;" twice.
     if (respuesta.isEmpty()) {
         Traza("No answer received (Length of WHtml=0)");
         w_.setWindowTitle(T("NoResp"));
@@ -148,7 +148,7 @@ bool Busqueda::Consulta(bool& encontrado) {
         // The answer that tells whether the session lives: an empty answer to the
         // base-callsign request tells nothing.
         QString conSesion = respuesta;
-        const QString error = modulo::ValorEtiquetaXML("Error", respuesta);
+        const QString error = DecodificaEntidades(modulo::ValorEtiquetaXML("Error", respuesta));
         if (error.isEmpty()) {
             Informa(T("NoCalRec") + CRLF + ParaMensaje(respuesta));
         } else if (error.left(9).toUpper() == QLatin1String("NOT FOUND")) {
@@ -162,7 +162,6 @@ bool Busqueda::Consulta(bool& encontrado) {
                     const Tras t = Pide(url, bruta);
                     if (t == Tras::Fin) return false;
                     if (t == Tras::Respuesta) respuesta = WPrincipal::DecodeUTF8(bruta);
-                    respuesta.replace(QLatin1String("&amp;"), QLatin1String("&"));
                     if (respuesta.isEmpty()) {
                         Traza("No answer received (Length of WHtml=0)");
                         Informa(T("NoResp"));
@@ -177,7 +176,7 @@ bool Busqueda::Consulta(bool& encontrado) {
         } else if (error.contains(QLatin1String("SESSION TIMEOUT"), Qt::CaseInsensitive)) {
             // The session is gone; the key check below forgets it.
         } else {
-            Informa(T("ErrQRZ") + CRLF + Enmascara(error));
+            Informa(T("ErrQRZ") + CRLF + ErrorParaMensaje(error));
         }
         if (modulo::ValorEtiquetaXML("Key", conSesion).isEmpty()) cb_.SesionQrz.clear();
     }

@@ -7,6 +7,8 @@
 //   (five attempts in all), a time-out is repeated three times silently and then the
 //   user is asked, any other failure ends the lookup with the caption telling that the
 //   server did not answer.
+// - While a request or the wait after a busy control runs, the window repaints, shows
+//   the busy cursor and holds the user's input (platform/espera.h).
 // - The password and the session key never reach a trace line, a message or an error
 //   text: not as typed, not percent-encoded, not XML-escaped.
 // - The lookup's frame (guard, busy label, "SI") is BuscaIndicativo's.
@@ -36,6 +38,10 @@ QString Dominio();
 QString Enmascara(const QString& texto);
 // An answer as the trace shows it: the key element's text masked, and the secrets.
 QString RespuestaEnmascarada(const QString& respuesta);
+
+// The text with XML's five entities and its character references (decimal, hex) decoded,
+// in one pass; anything else that begins with "&" stays as it is.
+QString DecodificaEntidades(const QString& texto);
 
 // Fills the result boxes from the Callsign block of an answer; may start TimerBio.
 void MuestraEstacion(WPrincipal& w, const QString& bloque);

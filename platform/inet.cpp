@@ -1,6 +1,7 @@
 #include "platform/inet.h"
 
 #include "platform/codepage.h"
+#include "platform/espera.h"
 
 #include <curl/curl.h>
 
@@ -93,7 +94,9 @@ Result Transfer(const Request& request, Connection* connection) {
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What was asked for encrypted is never handed on in the clear.
+    const bool cifrada = request.Url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, cifrada ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -181,7 +184,15 @@ QByteArray Inet::Fetch(const QString& url) {
     Request r = RequestFor(url);
     r.Abort = &cancel_;
     if (!connection_) connection_ = std::make_unique<Connection>();
-    Result resultado = Transfer(r, connection_.get());
+    Result resultado;
+    espera::Trabajo(
+        [&] {
+            resultado = Transfer(r, connection_.get());
+            // Done with the handle: a request made while this wait is still being left
+            // (from an event handled meanwhile) need not be refused as busy.
+            busy_.store(false);
+        },
+        [this] { cancel_.store(true); });
     if (!resultado.Ok()) throw InetError(resultado.Number, resultado.Description);
     return std::move(resultado.Body);
 }

@@ -4,12 +4,15 @@
 // - Transfer(request) is the core: one GET, thread-safe (it touches no state but what
 //   it is given), blocking, with an abort hook. Off the window thread it is the call to
 //   use; a Connection kept between calls reuses the open connection to a host.
-// - Inet is the control a window owns (Inet1): its blocking OpenURL runs on the calling
-//   thread and processes no events while it waits, as the old control did. It holds the
-//   proxy settings, the time-outs and the busy flag of its own requests.
+// - Inet is the control a window owns (Inet1): OpenURL returns when the request has
+//   ended. Called on the window thread it waits as platform/espera.h says: the window
+//   repaints, timers and sockets are served, the busy cursor shows and the user's input
+//   waits; the transfer itself runs on a thread of its own. It holds the proxy settings,
+//   the time-outs and the busy flag of its own requests.
 //
 // Rules of every request, set explicitly rather than left to libcurl's defaults:
-// - http and https only, for the address and for every redirect; at most 5 redirects.
+// - http and https only, for the address and for every redirect; at most 5 redirects;
+//   an https request is never redirected to http.
 // - Certificates and host names are verified against the system's store. The one
 //   setting that adds to it is the environment variable DORUNA_CA_FILE: a PEM file of
 //   certificate authorities trusted besides the system's (tests trust their own).
@@ -25,7 +28,8 @@
 // Error numbers (InetError::Number, Result::Number):
 //   35761 ErrTimeout         no complete answer within a time-out
 //   35764 ErrStillExecuting  the control is still executing a request (OpenURL only)
-//   35798 ErrAborted         the abort hook was raised (Transfer only)
+//   35798 ErrAborted         the abort hook was raised, or the program quit while
+//                            OpenURL waited
 //   35799 ErrRequestFailed   any other failure: refused, unknown host, TLS, proxy,
 //                            HTTP status, a scheme other than http/https, too large
 #pragma once

@@ -2,7 +2,11 @@
 // window: sessions, answers, the error handler's retries, and what the trace shows.
 #include "tests/lookup/fixture_enlinea.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -99,7 +103,7 @@ TEST_F(EnLinea, AStationAnswerFillsEveryBoxFromItsTags) {
     EsperaTrazaSinSecretos();
 }
 
-// The window thread blocks in the request: what it shows then must be painted before.
+// The busy label is up before the request is sent, not at the first repaint of its wait.
 TEST_F(EnLinea, TheBusyLabelIsPaintedBeforeTheRequestBlocksTheWindow) {
     modulocb::Estado().SesionQrz = kClave;
     struct Pintadas : QObject {
@@ -336,6 +340,17 @@ TEST_F(EnLinea, ErrorsOfTheServiceAreShownAndAnAnswerWithoutKeyEndsTheSession) {
         {"error without key", Xml("<Session><Error>Internal fault</Error></Session>"),
          TextoIdioma("ErrQRZ") + "\r\nInternal fault", false},
         {"session timeout", Xml("<Session><Error>session TIMEOUT</Error></Session>"), "", false},
+        {"long error", Xml("<Session><Key>" + clave + "</Key><Error>" + std::string(5000, 'e') + "</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\n" + QString(2000, 'e'), true},
+        // The secrets masked before the cut, so that none is left half shown.
+        {"error quoting the secrets",
+         Xml("<Session><Key>" + clave + "</Key><Error>" + std::string(1991, 'e') + " key " + clave +
+             " for p&amp;ss w;rd</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\n" + QString(1991, 'e') + " key ****", true},
+        {"error with entity references", Xml("<Session><Key>" + clave + "</Key><Error>Bad &quot;a&lt;b&quot; &amp;amp;</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\nBad \"a<b\" &amp;", true},
+        {"error quoting the password", Xml("<Session><Key>" + clave + "</Key><Error>Wrong p&amp;ss w;rd</Error></Session>"),
+         TextoIdioma("ErrQRZ") + "\r\nWrong ****", true},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -430,6 +445,14 @@ TEST_F(EnLinea, ARequestThatFailsOtherwiseTellsNoAnswerInTheCaption) {
                  return r;
              });
          }},
+        // An error page that reads like a station is still no answer.
+        {"bad request with a body", [&] {
+             servidor.Handle("/api/lookup", [](const LoggedRequest&) {
+                 Reply r = Respuesta(Xml(BloqueEstacion({{"fname", "Bad"}}) + "<Session><Key>" + kClave + "</Key></Session>"));
+                 r.status = 400;
+                 return r;
+             });
+         }},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -491,4 +514,123 @@ TEST_F(EnLinea, TheQRZKindGoesOnLineForAnyOriginButCDExactly) {
         EXPECT_EQ(Consultas(), 1);
         EXPECT_EQ(Caja("TBNombre"), QString::fromUtf8("José María"));
     }
+}
+
+TEST_F(EnLinea, AHugeValueIsCutToWhatItsBoxHoldsBeforeItIsShown) {
+    const std::string enorme(100000, 'a');
+    Etiquetas e = EstacionCompleta();
+    for (auto& [tag, valor] : e) {
+        if (tag == "fname" || tag == "addr2" || tag == "email" || tag == "qslmgr") valor = enorme;
+    }
+    AnyadeEstacion("ea4xyz", e);
+    Busca("EA4XYZ");
+    const QString mil(1000, 'a');
+    const QString caja(w->TBNombre->maxLength(), 'a');
+    const struct {
+        const char* caja;
+        QString texto;
+    } casos[] = {
+        // Each line of the address keeps its first thousand characters, the state and ZIP too.
+        {"TBDireccion", mil + QString::fromUtf8(" Muñoz & Hijos\r\nCalle Mayor 1\r\n") + mil + ", M 28001-1234"},
+        {"TBNombre", caja},
+        {"TBeMail", caja},
+        {"TBManager1", caja},
+    };
+    for (const auto& c : casos) {
+        const QString texto = Caja(c.caja);
+        EXPECT_TRUE(texto == c.texto) << c.caja << ": " << texto.size() << " characters, " << texto.right(40).toStdString();
+    }
+    const QStringList filas = FilasManager();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_TRUE(filas[0] == caja + "||") << filas[0].size() << " characters";
+}
+
+TEST_F(EnLinea, EntityReferencesOfAnAnswerReachTheBoxesDecodedOnceAfterTheEncodingRepair) {
+    AnyadeEstacion("ei4xyz", {{"fname", "O&apos;Brien &lt;Jr&gt; &#233;"},
+                              {"name", "&amp;lt; &#38;#233;"},
+                              {"addr1", "Jos\xC3\xA9 &#x2013; &#X41;"},
+                              {"addr2", "&#x1F600; &nbsp; &#0; &#xD800; &amp"},
+                              {"qslmgr", "EI&#52;MGR"}});
+    Busca("EI4XYZ");
+    EsperaCajas({
+        {"TBNombre", QString::fromUtf8("O'Brien <Jr> é")},
+        {"TBApellido", "&lt; &#233;"},
+        {"TBDireccion", QString::fromUtf8("O'Brien <Jr> é &lt; &#233;\r\nJosé – A\r\n😀 &nbsp; &#0; &#xD800; &amp")},
+        {"TBManager1", "EI4MGR"},
+    });
+}
+
+TEST(EntidadesXML, TheFiveEntitiesAndCharacterReferencesAreDecodedAndAnythingElseLeftAsItIs) {
+    const struct {
+        QString dentro, fuera;
+    } casos[] = {
+        {"", ""},
+        {"O&apos;Brien &lt;Jr&gt; &#233;", QString::fromUtf8("O'Brien <Jr> é")},
+        {"&quot;M&amp;M&quot;", "\"M&M\""},
+        {"&amp;lt;", "&lt;"},
+        {"&#38;#38;", "&#38;"},
+        {"&#xe9;&#XE9;&#0000233;", QString::fromUtf8("ééé")},
+        {"&#x1F600;", QString::fromUtf8("😀")},
+        {"tab&#9;end&#10;", "tab\tend\n"},
+        // Not references of XML: as they came.
+        {"&nbsp; &AMP; &amp &#; &#x; &#65 &#xG1; a & b &", "&nbsp; &AMP; &amp &#; &#x; &#65 &#xG1; a & b &"},
+        // Characters XML does not allow.
+        {"&#0; &#1; &#xD800; &#xFFFE; &#x110000; &#99999999999999999999;",
+         "&#0; &#1; &#xD800; &#xFFFE; &#x110000; &#99999999999999999999;"},
+        {"&&lt;;", "&<;"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(enlinea::DecodificaEntidades(c.dentro), c.fuera) << c.dentro.toStdString();
+}
+
+TEST_F(EnLinea, WhileTheServiceIsSilentTheWindowRepaintsShowsTheBusyCursorAndNoLookupStartsInside) {
+    modulocb::Estado().SesionQrz = kClave;
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        Reply r = Consulta(p);
+        r.delayMs = 1500;
+        return r;
+    });
+    // What the window does once the request has waited a while.
+    struct Vigia : QObject {
+        WPrincipal& w;
+        bool enEspera = false;
+        int pintadas = 0;
+        std::vector<int> pulsaciones;  // lookups running at each press on the search button
+        explicit Vigia(WPrincipal& v) : w(v) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && o == &w && enEspera) ++pintadas;
+            if (e->type() == QEvent::MouseButtonPress && o == w.CBAceptar) pulsaciones.push_back(w.BusquedasEnCurso);
+            return false;
+        }
+    } vigia(*w);
+    w->installEventFilter(&vigia);
+    w->CBAceptar->installEventFilter(&vigia);
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    int consultasDentro = -1, busquedasDentro = -1;
+    QTimer::singleShot(800, [&] {
+        vigia.enEspera = true;
+        if (const QCursor* c = QGuiApplication::overrideCursor()) cursor = c->shape();
+        w->update();
+        // A click on the search button, and the button's own click, while the lookup waits.
+        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(w->CBAceptar,
+                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
+                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+        w->TBIndicativo->setText("EA4ABC");
+        w->CBAceptar->click();
+        consultasDentro = Consultas();
+        busquedasDentro = int(TrazaCallbook().count(" on-line lookup. "));
+    });
+    Busca("EA4XYZ");
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_GT(vigia.pintadas, 0) << "the window was not painted while the service was silent";
+    EXPECT_EQ(consultasDentro, 1) << "the timer fired during the wait";
+    EXPECT_EQ(busquedasDentro, 1) << "no lookup started inside the lookup";
+    EXPECT_TRUE(vigia.pulsaciones.empty()) << "the click waited";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Consultas(), 1);
+    vigia.enEspera = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vigia.pulsaciones, std::vector<int>({0})) << "the click arrives after the lookup";
 }

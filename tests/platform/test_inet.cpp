@@ -3,7 +3,14 @@
 #include "platform/inet.h"
 #include "tests/support/testserver.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -96,6 +103,19 @@ TEST_F(Inet, ACertificateNoTrustedAuthoritySignedIsRefused) {
     EXPECT_EQ(control.OpenURL(QString("https://localhost:%1/").arg(servidor.Port())), "ok");
 }
 
+TEST_F(Inet, ATrustedCertificateIssuedForAnotherHostIsRefusedBeforeAnyRequest) {
+    TestServer otro(TestServer::HttpsForAnotherHost);
+    otro.Fallback([](const LoggedRequest&) { return Texto("ok"); });
+    for (const QString& host : {QString("127.0.0.1"), QString("localhost")}) {
+        SCOPED_TRACE(host.toStdString());
+        QString descripcion;
+        EXPECT_EQ(FallaCon([&] { control.OpenURL(QString("https://%1:%2/").arg(host).arg(otro.Port())); }, &descripcion),
+                  inet::ErrRequestFailed);
+        EXPECT_TRUE(descripcion.contains("name", Qt::CaseInsensitive)) << descripcion.toStdString();
+    }
+    EXPECT_TRUE(otro.Requests().empty());
+}
+
 TEST_F(Inet, FailuresGiveTheirNumbersAndNeverQuoteTheAddress) {
     servidor.Handle("/lento", [](const LoggedRequest&) {
         Reply r = Texto("late");
@@ -105,6 +125,11 @@ TEST_F(Inet, FailuresGiveTheirNumbersAndNeverQuoteTheAddress) {
     servidor.Handle("/falta", [](const LoggedRequest&) {
         Reply r = Texto("<html>gone</html>");
         r.status = 404;
+        return r;
+    });
+    servidor.Handle("/mal", [](const LoggedRequest&) {
+        Reply r = Texto("<QRZDatabase><Session><Key>k</Key></Session></QRZDatabase>");
+        r.status = 400;
         return r;
     });
     servidor.Handle("/roto", [](const LoggedRequest&) {
@@ -121,6 +146,7 @@ TEST_F(Inet, FailuresGiveTheirNumbersAndNeverQuoteTheAddress) {
         {Url("/lento?password=s3cr3t"), inet::ErrTimeout},
         {cerrado + "/?password=s3cr3t", inet::ErrRequestFailed},
         {Url("/falta?password=s3cr3t"), inet::ErrRequestFailed},
+        {Url("/mal?password=s3cr3t"), inet::ErrRequestFailed},
         {Url("/roto?password=s3cr3t"), inet::ErrRequestFailed},
         {"file:///etc/passwd?password=s3cr3t", inet::ErrRequestFailed},
         {QString("ftp://127.0.0.1:%1/?password=s3cr3t").arg(servidor.Port()), inet::ErrRequestFailed},
@@ -140,13 +166,29 @@ TEST_F(Inet, FailuresGiveTheirNumbersAndNeverQuoteTheAddress) {
 }
 
 TEST_F(Inet, RedirectsAreFollowedUpToFiveAndOnlyToWebAddresses) {
+    TestServer plano(TestServer::Http);
+    plano.Fallback([&](const LoggedRequest& p) {
+        if (p.path == "/aseguro") {
+            Reply r;
+            r.status = 302;
+            r.headers = {{"Location", servidor.BaseUrl().toStdString() + "/r/0"}};
+            return r;
+        }
+        return Texto("in the clear");
+    });
+    const std::string enClaro = plano.BaseUrl().toStdString() + "/x";
     // /r/N redirects to /r/N-1; /r/0 answers.
-    servidor.Fallback([](const LoggedRequest& p) {
+    servidor.Fallback([&](const LoggedRequest& p) {
         Reply r;
         if (p.path == "/r/0") return Texto("arrived");
         if (p.path.rfind("/r/", 0) == 0) {
             r.status = 302;
             r.headers = {{"Location", "/r/" + std::to_string(std::stoi(p.path.substr(3)) - 1)}};
+            return r;
+        }
+        if (p.path == "/aclaro") {
+            r.status = 302;
+            r.headers = {{"Location", enClaro}};
             return r;
         }
         if (p.path == "/afichero") {
@@ -160,6 +202,11 @@ TEST_F(Inet, RedirectsAreFollowedUpToFiveAndOnlyToWebAddresses) {
     EXPECT_EQ(control.OpenURL(Url("/r/5")), "arrived");
     EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/r/6")); }), inet::ErrRequestFailed);
     EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/afichero")); }), inet::ErrRequestFailed);
+    // An encrypted request never goes on in the clear; a plain one may become encrypted.
+    EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/aclaro")); }), inet::ErrRequestFailed);
+    EXPECT_EQ(plano.Count("/x"), 0);
+    EXPECT_EQ(control.OpenURL(plano.BaseUrl() + "/aseguro"), "arrived");
+    EXPECT_EQ(control.OpenURL(plano.BaseUrl() + "/x"), "in the clear");
 }
 
 TEST_F(Inet, AnAnswerAboveTheCapIsAFailureWithOrWithoutItsLength) {
@@ -261,4 +308,43 @@ TEST_F(Inet, TheAbortHookEndsATransferStillRunningFromAnotherThread) {
     control.Cancel();
     otro.join();
     EXPECT_LT(reloj.elapsed(), 5000);
+}
+
+TEST_F(Inet, OnTheWindowThreadARequestKeepsTheEventLoopRunningAndHoldsTheUsersInputTillItEnds) {
+    servidor.Handle("/lento", [](const LoggedRequest&) {
+        Reply r = Texto("late");
+        r.delayMs = 600;
+        return r;
+    });
+    QLineEdit caja;
+    caja.show();
+    int vueltas = 0;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QTimer reloj;
+    reloj.setInterval(50);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        if (servidor.Count("/lento") == 0) return;
+        ++vueltas;
+        if (const QCursor* c = QGuiApplication::overrideCursor()) cursor = c->shape();
+        // A key typed, then one sent straight to the box, while the request waits.
+        if (vueltas == 1) QCoreApplication::postEvent(&caja, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        if (vueltas == 2) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, "y");
+            QCoreApplication::sendEvent(&caja, &tecla);
+            // And the window's close button.
+            QCoreApplication::postEvent(caja.windowHandle(), new QCloseEvent);
+        }
+    });
+    reloj.start();
+    EXPECT_EQ(control.OpenURL(Url("/lento")), "late");
+    reloj.stop();
+    EXPECT_GE(vueltas, 2) << "the timer hardly fired while the request waited";
+    EXPECT_EQ(cursor, Qt::WaitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(caja.text(), "") << "no key reached the box during the request";
+    EXPECT_TRUE(caja.isVisible()) << "nor the close request";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caja.text(), "xy") << "every key arrives afterwards, in its order";
+    EXPECT_FALSE(caja.isVisible());
+    EXPECT_FALSE(control.StillExecuting());
 }

@@ -287,16 +287,33 @@ TEST_F(Sondeo, ANewerAnswerIsNotReplacedByAnOlderOneThatComesLater) {
 
 TEST_F(Sondeo, AFailedRequestIsToldInTheStatusLine) {
     Abierta();
-    servidor->Handle(RutaSpot, [](const testsupport::LoggedRequest&) {
-        testsupport::Reply a;
-        a.status = 500;
-        return a;
-    });
-    Anyade(Reciente());
-    Sondea();
-    EXPECT_EQ(w->TextoEstado(), "The spot service did not answer. Error 35799: The server answered with HTTP status 500");
-    EXPECT_TRUE(Traza().contains("Page load failed. Error 35799: The server answered with HTTP status 500"));
-    EXPECT_EQ(Consultas().size(), 1u);
+    // A client error's page, however much it looks like the service's, is no answer.
+    const struct {
+        int estado;
+        std::string cuerpo;
+        int hace;  // the QSO ended so many seconds ago: each poll finds a newer one
+    } casos[] = {{500, "", 30}, {400, "<html><body>DX-Spot BAD sent</body></html>", 15}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estado);
+        servidor->ClearRequests();
+        servidor->Handle(RutaSpot, [&c](const testsupport::LoggedRequest&) {
+            testsupport::Reply a;
+            a.status = c.estado;
+            a.body = c.cuerpo;
+            a.contentType = "text/html";
+            return a;
+        });
+        Qso q = Reciente();
+        q.FechaHora = Hace(c.hace + 30);
+        q.HoraFin = Hace(c.hace);
+        Anyade(q);
+        Sondea();
+        const QString motivo = QString("Error 35799: The server answered with HTTP status %1").arg(c.estado);
+        EXPECT_EQ(w->TextoEstado(), "The spot service did not answer. " + motivo);
+        EXPECT_TRUE(Traza().contains("Page load failed. " + motivo));
+        EXPECT_EQ(Consultas().size(), 1u);
+        EXPECT_FALSE(w->WebBrowser1->toPlainText().contains("BAD"));
+    }
 }
 
 TEST_F(Sondeo, ALogThatFailsIsToldOnceInTheTraceAndInTheStatusLineAndThePollGoesOn) {

@@ -73,6 +73,47 @@ Certificado& ElCertificado() {
     return c;
 }
 
+// A certificate the test authority issued for another host only: trusted, yet not this
+// server's name.
+struct OtroNombre {
+    EVP_PKEY* clave = nullptr;
+    X509* cert = nullptr;
+};
+
+OtroNombre& ElCertificadoDeOtroNombre() {
+    static OtroNombre o;
+    static std::once_flag hecho;
+    std::call_once(hecho, [] {
+        Certificado& ca = ElCertificado();
+        o.clave = EVP_EC_gen("P-256");
+        o.cert = X509_new();
+        if (!o.clave || !o.cert) throw std::runtime_error("test certificate: key");
+        X509_set_version(o.cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(o.cert), long(::getpid()) + 1);
+        X509_gmtime_adj(X509_getm_notBefore(o.cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(o.cert), 7 * 24 * 3600);
+        X509_set_pubkey(o.cert, o.clave);
+        X509_NAME* nombre = X509_get_subject_name(o.cert);
+        X509_NAME_add_entry_by_txt(nombre, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("another.example.net"), -1, -1, 0);
+        X509_set_issuer_name(o.cert, X509_get_subject_name(ca.cert));
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, ca.cert, o.cert, nullptr, nullptr, 0);
+        for (const auto& [nid, valor] : {std::pair{NID_basic_constraints, "critical,CA:FALSE"},
+                                         std::pair{NID_key_usage, "critical,digitalSignature"},
+                                         std::pair{NID_ext_key_usage, "serverAuth"},
+                                         std::pair{NID_subject_alt_name, "DNS:another.example.net"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+            if (!ext) throw std::runtime_error("test certificate: extension");
+            X509_add_ext(o.cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        if (!X509_sign(o.cert, ca.clave, EVP_sha256())) throw std::runtime_error("test certificate: signature");
+    });
+    return o;
+}
+
 std::string Antes(const std::string& t, char c) {
     const size_t p = t.find(c);
     return p == std::string::npos ? t : t.substr(0, p);
@@ -107,6 +148,9 @@ TestServer::TestServer(Kind kind) : s_(std::make_unique<State>()) {
     if (kind == Https) {
         Certificado& c = ElCertificado();
         s_->server = std::make_unique<httplib::SSLServer>(c.cert, c.clave);
+    } else if (kind == HttpsForAnotherHost) {
+        OtroNombre& o = ElCertificadoDeOtroNombre();
+        s_->server = std::make_unique<httplib::SSLServer>(o.cert, o.clave);
     } else {
         s_->server = std::make_unique<httplib::Server>();
     }
@@ -193,7 +237,7 @@ TestServer::~TestServer() {
 int TestServer::Port() const { return s_->port; }
 
 QString TestServer::BaseUrl() const {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(s_->kind == Https ? "https" : "http").arg(s_->port);
+    return QStringLiteral("%1://127.0.0.1:%2").arg(s_->kind == Http ? "http" : "https").arg(s_->port);
 }
 
 void TestServer::Handle(const std::string& path, Handler handler) {

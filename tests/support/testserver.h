@@ -35,7 +35,9 @@ using Handler = std::function<Reply(const LoggedRequest&)>;
 
 class TestServer {
 public:
-    enum Kind { Https, Http };
+    // HttpsForAnotherHost presents a certificate of CaFile()'s authority issued for
+    // another.example.net alone.
+    enum Kind { Https, Http, HttpsForAnotherHost };
     explicit TestServer(Kind kind = Https);
     ~TestServer();
     TestServer(const TestServer&) = delete;
