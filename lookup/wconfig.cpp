@@ -37,10 +37,8 @@ const QString SinRegistro = QStringLiteral("Configuration data record not found"
 const QString ErrorConfiguracion = QStringLiteral("Configuration error");
 
 QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(clave)); }
-// A text of ours that older language tables may lack: English then.
 QString TextoO(const char* clave, const char* ingles) {
-    const QString texto = T(clave);
-    return texto.isEmpty() ? QString::fromLatin1(ingles) : texto;
+    return modulo::TextoIdiomaOIngles(QString::fromLatin1(clave), QString::fromLatin1(ingles));
 }
 
 void Critico(const QString& texto) { prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, T("Atencion")); }

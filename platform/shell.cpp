@@ -16,17 +16,18 @@ constexpr qsizetype kMaxDicho = 4096;
 // "http://…", "mailto:…" and "file:…" are addresses; anything else is a path. A scheme of
 // one letter would be a drive letter, which names no address here either. A path is made
 // absolute, so no target can pass for one of the opener's options.
-QString Argumento(const QString& target) {
-    const QUrl url(target, QUrl::StrictMode);
-    if (url.isValid() && url.scheme().size() > 1) return target;
-    return QFileInfo(target).absoluteFilePath();
-}
+QString Argumento(const QString& target) { return EsFichero(target) ? QFileInfo(target).absoluteFilePath() : target; }
 
 QString UltimaLinea(const QByteArray& dicho) {
     const QList<QByteArray> lineas = dicho.trimmed().split('\n');
     return QString::fromLocal8Bit(lineas.last().trimmed());
 }
 }  // namespace
+
+bool EsFichero(const QString& target) {
+    const QUrl url(target, QUrl::StrictMode);
+    return !(url.isValid() && url.scheme().size() > 1);
+}
 
 bool ShellExecuteOpen(const QString& target, AlFallar alFallar) {
     if (target.isEmpty()) return false;

@@ -12,6 +12,9 @@ namespace shell {
 // stderr, or its exit status when it said nothing).
 using AlFallar = std::function<void(const QString& motivo)>;
 
+// The target names a file (a path), not a web or mailto: address.
+bool EsFichero(const QString& target);
+
 // Hands the target to the desktop's opener: a web or mailto: address as it stands,
 // anything else as a file path (made absolute). False when the opener could not be
 // started (alFallar is told at once). The opener works on: when it ends reporting a

@@ -125,9 +125,9 @@ TEST_F(WConfigTest, CaptionsAndTooltipsComeFromTheLanguageTexts) {
     EXPECT_EQ(c.TBPassword->maxLength(), 32);
 
     // F1 hands the language's help file to the desktop; the dialog stays as it was.
-    testsupport::WriteFile(prog + "/doruna.chm", "help");
+    testsupport::WriteFile(prog + "/doruna.html", "help");
     Pulsa(&c, Qt::Key_F1);
-    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna.chm"}));
+    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna.html"}));
     EXPECT_TRUE(Abierto());
 }
 
