@@ -18,8 +18,8 @@ if [ ! -x "$BIN/$PROGRAMA" ] || [ ! -x "$BIN/makedata" ]; then
 fi
 DEMO="$ROOT/build/demo"
 [ -f "$DEMO/Doruna.ini" ] || "$BIN/makedata" "$DEMO"
-# A demo folder made before Pexwin had start pages gets them now.
-for pagina in Pexwin.html Pexwin_e.html; do
+# A demo folder made before Pexwin had start pages, or Bralto a help, gets them now.
+for pagina in Pexwin.html Pexwin_e.html doruna.html doruna_e.html; do
   [ -f "$DEMO/$pagina" ] || cp "$BIN/data/$pagina" "$DEMO/"
 done
 export DORUNA_DIR="$DEMO"

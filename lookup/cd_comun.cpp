@@ -26,9 +26,10 @@ QString IndicativoMayusculas(const QString& textoCaja) {
 
 QString PasaAIndicativoBase(WPrincipal& w, const QString& indicativo) {
     if (!indicativo.contains('/')) return {};
-    const QString base = modulo::ExtraeSoloIndicativo(indicativo);
+    // Taken from the capitals so that the EH prefix is seen whatever case the library wants.
+    const QString base = modulo::ExtraeSoloIndicativo(indicativo.toUpper());
     w.TBIndicativo->setText(base);
-    return base;
+    return indicativo == indicativo.toLower() ? base.toLower() : base;
 }
 
 QString ConBarraFinal(const QString& carpeta) { return carpeta.endsWith('/') ? carpeta : carpeta + "/"; }

@@ -29,8 +29,8 @@ void BuscaBuck(WPrincipal& w, const QString& indicativo);
 // ---- Shared by the sources ----------------------------------------------------------
 
 // The base-callsign retry's turn: when the callsign sent holds "/", its base callsign is
-// written into TBIndicativo (whose Change empties the results) and returned; otherwise
-// the empty text (no retry).
+// written into TBIndicativo in capitals (whose Change empties the results) and returned
+// in the case the callsign was sent in; otherwise the empty text (no retry).
 QString PasaAIndicativoBase(WPrincipal& w, const QString& indicativo);
 // The folder with its final "/".
 QString ConBarraFinal(const QString& carpeta);

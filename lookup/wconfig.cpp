@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
@@ -36,6 +37,9 @@ const QString SinRegistro = QStringLiteral("Configuration data record not found"
 const QString ErrorConfiguracion = QStringLiteral("Configuration error");
 
 QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(clave)); }
+QString TextoO(const char* clave, const char* ingles) {
+    return modulo::TextoIdiomaOIngles(QString::fromLatin1(clave), QString::fromLatin1(ingles));
+}
 
 void Critico(const QString& texto) { prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, T("Atencion")); }
 
@@ -147,6 +151,7 @@ WConfig::WConfig(QWidget* owner)
     enlaza(DLB, &ListaCarpetas::Change, &WConfig::DLB_Change);
     enlaza(TBPuerto, &QLineEdit::textChanged, &WConfig::TBPuerto_Change);
     for (QLineEdit* c : {TBProxy, TBUsuario, TBPassword}) enlaza(c, &QLineEdit::textChanged, &WConfig::Cambia_Change);
+    enlaza(DRLB, &ListaUnidades::PideCarpeta, &WConfig::EligeCarpeta);
     connect(DLB, &ListaCarpetas::FalloAlAbrir, this, [](const QString& carpeta, const QString& descripcion) {
         prompt::MsgBox(carpeta + "\r" + descripcion, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
     });
@@ -176,6 +181,7 @@ bool WConfig::Carga() {
         LPassword->setText(T("Password") + ":");
         BAceptar->setText(T("BAceptar"));
         BCancelar->setText(T("BCancelar"));
+        DRLB->PonEntradaOtraCarpeta(TextoO("OtraCarpetaCD", "Other folder..."));
 
         BAceptar->setToolTip(T("TTTBAceptar"));
         BCancelar->setToolTip(T("TTTBCancelar"));
@@ -196,6 +202,10 @@ bool WConfig::Carga() {
         }
         hayRegistro = true;
         const QString driveCD = NoNulo(rs.Fields("DriveCD").Value(), QString()).toString();
+        // A QRZ CD copied to disk lies in a folder that is no drive: it is offered as one.
+        if (NoNulo(rs.Fields("CB").Value(), QString()).toString() == "qrz" && !driveCD.isEmpty() &&
+            QFileInfo(driveCD).isDir())
+            DRLB->AnyadeCarpeta(driveCD);
         DRLB->PonDrive(driveCD);
         try {
             DLB->PonPath(driveCD);
@@ -327,6 +337,15 @@ void WConfig::DRLB_Change() {
         if (!DRLB->PonDrive(UnidadRespaldo)) prompt::MsgBox(fallo, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
         return;
     }
+}
+
+void WConfig::EligeCarpeta() {
+    const QString inicial = RBqrz->isChecked() ? DRLB->Raiz() : DLB->Path();
+    const std::optional<QString> carpeta =
+        prompt::ShowFolder(TextoO("EligeCarpetaCD", "Choose the folder of the callbook CD"), inicial);
+    if (!carpeta) return;
+    // A new drive of its own: its change opens it in the folder list too.
+    DRLB->setCurrentIndex(DRLB->AnyadeCarpeta(*carpeta));
 }
 
 // ---- Checking and saving -----------------------------------------------------------------

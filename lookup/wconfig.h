@@ -12,6 +12,9 @@
 //   chose (platform/unidades.h). The names the callbooks need ("DATA", "CALLBK", "HAM0")
 //   are found and compared without regard to letter case, and only as whole names:
 //   a folder "METADATA" is no RAC data folder.
+// - A CD copied to disk: the drive list also offers the stored QRZ folder, and any folder
+//   through its last entry, which opens a folder chooser; a folder chosen there is taken
+//   as a drive of its own (and the folder list opens it), checked as a drive is.
 // - A drive that cannot be read: the user may retry, or the list goes back to the last
 //   drive that could be read; when that one fails too, to UnidadRespaldo ("/"); when
 //   that fails as well, the dialog says so once and stops asking.
@@ -62,6 +65,8 @@ public:
     void DLB_Change();
     void TBPuerto_Change();
     void Cambia_Change();    // TBProxy, TBUsuario, TBPassword
+    // The drive list's entry that asks for a folder: the folder chooser.
+    void EligeCarpeta();
 
     // The DriveCD value that the selected kind stores.
     QString DriveCDElegido() const;

@@ -280,6 +280,10 @@ void WPrincipal::TBZip_Change() {
 // ---- Keyboard and mouse ----------------------------------------------------------------
 
 void WPrincipal::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        Ayuda_Click();
+        return;
+    }
     // Enter presses the button that has the focus; elsewhere it presses the search
     // button, the window's default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

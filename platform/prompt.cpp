@@ -234,6 +234,25 @@ std::optional<QString> ShowOpen(const FileDialog& dialog) {
     }
 }
 
+std::optional<QString> ShowFolder(const QString& title, const QString& initialFolder) {
+    if (PromptScript* s = PromptScript::Current()) {
+        Recorded r;
+        r.isFileDialog = true;
+        r.fileDialog.title = title;
+        r.fileDialog.initialFolder = initialFolder;
+        r.fileDialog.folder = true;
+        bool answered = false;
+        const std::optional<QString> ruta = s->Next(r, answered);
+        if (!answered) Falla(r, NadaPrevisto(*s, true));
+        if (ruta && !QFileInfo(*ruta).isDir())
+            Falla(r, QStringLiteral("the chooser gives only an existing folder, not ") + *ruta);
+        return ruta;
+    }
+    const QString ruta = QFileDialog::getExistingDirectory(Padre(), title, initialFolder);
+    if (ruta.isEmpty()) return std::nullopt;
+    return ruta;
+}
+
 PromptScript::PromptScript() : previous_(gActual) { gActual = this; }
 PromptScript::~PromptScript() { gActual = previous_; }
 PromptScript* PromptScript::Current() { return gActual; }

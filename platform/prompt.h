@@ -1,7 +1,7 @@
-// Message boxes and the open-file dialog, the way the old platform offered them.
-// Production shows QMessageBox / QFileDialog. Tests install a PromptScript: it answers
-// each prompt in order, records every prompt, and fails the test on an unscripted one
-// instead of hanging: MsgBox / ShowOpen then print the prompt to stderr and throw
+// Message boxes, the open-file dialog and a folder chooser, the way the old platform
+// offered them. Production shows QMessageBox / QFileDialog. Tests install a PromptScript:
+// it answers each prompt in order, records every prompt, and fails the test on an
+// unscripted one instead of hanging: the calls then print the prompt to stderr and throw
 // UnscriptedPrompt, which the test sees as an uncaught exception.
 #pragma once
 
@@ -57,11 +57,16 @@ struct FileDialog {
     QString initialFolder;
     QString defaultExtension;   // ".mdb" or "mdb"
     QString fileName;
+    bool folder = false;        // the folder chooser of ShowFolder
 };
 
 // Shows the open-file dialog; the chosen path, or nothing when cancelled. A chosen name
 // without an extension gets the default extension.
 std::optional<QString> ShowOpen(const FileDialog& dialog);
+
+// Shows a folder chooser opened on initialFolder; the chosen folder, or nothing when
+// cancelled. Scripts answer it as a file dialog (ChooseFile, CancelFile).
+std::optional<QString> ShowFolder(const QString& title, const QString& initialFolder);
 
 // The pieces of the two calls, open to tests so that no dialog has to be shown.
 namespace detail {

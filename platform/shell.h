@@ -1,4 +1,4 @@
-// Opening a file, web address or mailto: target with the desktop's opener.
+// Opening a file, web address or mailto: target with the desktop's opener (xdg-open).
 // Tests install a recorder instead, so nothing is really opened.
 #pragma once
 
@@ -8,8 +8,18 @@
 
 namespace shell {
 
-// Asks the desktop to open the target; false when it could not be handed over.
-bool ShellExecuteOpen(const QString& target);
+// Told why a target could not be opened, in the opener's own words (its last line on
+// stderr, or its exit status when it said nothing).
+using AlFallar = std::function<void(const QString& motivo)>;
+
+// The target names a file (a path), not a web or mailto: address.
+bool EsFichero(const QString& target);
+
+// Hands the target to the desktop's opener: a web or mailto: address as it stands,
+// anything else as a file path (made absolute). False when the opener could not be
+// started (alFallar is told at once). The opener works on: when it ends reporting a
+// failure, alFallar is told later, from the event loop.
+bool ShellExecuteOpen(const QString& target, AlFallar alFallar = {});
 
 // Test double: while one exists, targets are recorded and not opened.
 class ShellRecorder {
@@ -17,6 +27,8 @@ public:
     ShellRecorder();
     ~ShellRecorder();
     QStringList Opened;
+    // When not empty, every target is recorded and then reported failed with this text.
+    QString Failure;
     static ShellRecorder* Current();
 private:
     ShellRecorder* previous_;

@@ -37,6 +37,7 @@ std::vector<Unidad> DelSistema() {
 }
 
 bool Contiene(const QString& raiz, const QString& ruta) {
+    if (raiz.isEmpty()) return false;
     if (raiz == QLatin1String("/")) return ruta.startsWith(u'/');
     return ruta == raiz || ruta.startsWith(raiz + u'/');
 }
@@ -76,7 +77,24 @@ ErrorCarpeta::ErrorCarpeta(const QString& descripcion)
 ListaUnidades::ListaUnidades(QWidget* padre) : QComboBox(padre) {
     setEditable(false);
     Actualiza();
-    connect(this, &QComboBox::currentIndexChanged, this, [this] { emit Change(); });
+    connect(this, &QComboBox::currentIndexChanged, this, &ListaUnidades::AlCambiarIndice);
+}
+
+void ListaUnidades::AlCambiarIndice(int indice) {
+    if (!EsOtraCarpeta(indice)) {
+        anterior_ = indice;
+        emit Change();
+        return;
+    }
+    {
+        const QSignalBlocker bloqueo(this);
+        setCurrentIndex(anterior_);
+    }
+    emit PideCarpeta();
+}
+
+bool ListaUnidades::EsOtraCarpeta(int indice) const {
+    return !otraCarpeta_.isEmpty() && indice >= 0 && indice == count() - 1;
 }
 
 QString ListaUnidades::Drive() const { return currentText(); }
@@ -91,7 +109,7 @@ int ListaUnidades::IndiceDe(const QString& textoORuta) const {
     const int indice = findText(textoORuta, Qt::MatchExactly);
     if (indice >= 0 || !textoORuta.startsWith(u'/')) return indice;
     std::vector<unidades::Unidad> lista;
-    for (int i = 0; i < count(); ++i) lista.push_back({RaizDe(i), {}});
+    for (int i = 0; i < count(); ++i) lista.push_back({EsOtraCarpeta(i) ? QString() : RaizDe(i), {}});
     return unidades::UnidadDe(lista, textoORuta);
 }
 
@@ -107,13 +125,37 @@ void ListaUnidades::Actualiza() {
     QSignalBlocker bloqueo(this);
     clear();
     for (const unidades::Unidad& u : unidades::Montajes()) addItem(u.Texto(), u.Raiz);
+    for (const QString& c : carpetas_)
+        if (findData(c) < 0) addItem(c, c);
+    if (!otraCarpeta_.isEmpty()) addItem(otraCarpeta_);
     const int indice = findData(antes);
-    setCurrentIndex(indice >= 0 ? indice : (count() > 0 ? 0 : -1));
+    setCurrentIndex(indice >= 0 ? indice : (count() > 0 && !EsOtraCarpeta(0) ? 0 : -1));
+    anterior_ = currentIndex();
     // A drive that went away: the list shows another one, which is a change.
     if (!antes.isEmpty() && Raiz() != antes) {
         bloqueo.unblock();
         emit Change();
     }
+}
+
+int ListaUnidades::AnyadeCarpeta(const QString& carpeta) {
+    const QString limpia = QDir::cleanPath(carpeta);
+    const int hay = findData(limpia);
+    if (hay >= 0) return hay;
+    carpetas_ << limpia;
+    const QSignalBlocker bloqueo(this);
+    const int indice = otraCarpeta_.isEmpty() ? count() : count() - 1;
+    insertItem(indice, limpia, limpia);
+    anterior_ = currentIndex();
+    return indice;
+}
+
+void ListaUnidades::PonEntradaOtraCarpeta(const QString& texto) {
+    const QSignalBlocker bloqueo(this);
+    if (!otraCarpeta_.isEmpty()) removeItem(count() - 1);
+    otraCarpeta_ = texto;
+    if (!texto.isEmpty()) addItem(texto);
+    anterior_ = currentIndex();
 }
 
 void ListaUnidades::showPopup() {

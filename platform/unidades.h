@@ -10,6 +10,9 @@
 // - The folder list shows folders only, rooted at the drive of its folder: the folder's
 //   ancestors down from the mount point, the folder itself, then its subfolders. A
 //   click (or Enter) on an entry opens that folder.
+// - The drive list may also offer folders of its own (a CD copied to disk), shown by
+//   their path, and a last entry that asks for one: choosing it raises PideCarpeta and
+//   leaves the list as it was.
 // - Change is raised whenever the drive or the folder changes, by the user or by the
 //   program, as the old controls raised it; never when it is set to what it already is.
 #pragma once
@@ -73,14 +76,29 @@ public:
     QString RaizDe(int indice) const;
 
     // Reads the system's list again; the drive shown stays when it is still mounted.
+    // The folders of its own and the entry that asks stay.
     void Actualiza();
+
+    // Offers the folder as a drive of its own, unless a drive is mounted there; its index.
+    int AnyadeCarpeta(const QString& carpeta);
+    // The last entry, with this text, that asks for a folder.
+    void PonEntradaOtraCarpeta(const QString& texto);
 
 signals:
     void Change();
+    // The user chose the entry that asks for a folder.
+    void PideCarpeta();
 
 protected:
     // A disc put in since the list was filled shows up when the list is opened.
     void showPopup() override;
+
+private:
+    void AlCambiarIndice(int indice);
+    bool EsOtraCarpeta(int indice) const;
+    QStringList carpetas_;
+    QString otraCarpeta_;
+    int anterior_ = -1;
 };
 
 // The folder list (DirListBox).

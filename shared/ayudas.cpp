@@ -4,6 +4,8 @@
 #include "platform/prompt.h"
 #include "platform/shell.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace modulo {
@@ -182,8 +184,23 @@ QString ReemplazaCaracter(const QString& caracter, const QString& sustituto, con
     return SustituyeCaracter(texto, caracter, sustituto);
 }
 
+namespace {
+
+void NoSeAbre(const QString& destino, const QString& motivo) {
+    prompt::MsgBox(TextoIdiomaOIngles("NoSeAbre", "Could not open") + " " + destino + "\r" + motivo, prompt::OKOnly,
+                   prompt::Exclamation, TextoIdioma("Atencion"));
+}
+
+}  // namespace
+
 void AbrirConShell(const QString& destino) {
-    shell::ShellExecuteOpen(destino);
+    if (shell::EsFichero(destino) && !QFileInfo::exists(destino))
+        return NoSeAbre(destino, TextoIdiomaOIngles("FicNoExis", "file not found"));
+    shell::ShellExecuteOpen(destino, [destino](const QString& palabras) {
+        NoSeAbre(destino,
+                 TextoIdiomaOIngles("SinProgramaAbrir", "The desktop has no program to open it, or the program failed.") +
+                     "\r(" + palabras + ")");
+    });
 }
 
 }  // namespace modulo

@@ -72,6 +72,11 @@ QString TextoIdioma(const QString& clave) {
     }
 }
 
+QString TextoIdiomaOIngles(const QString& clave, const QString& ingles) {
+    const QString texto = TextoIdioma(clave);
+    return texto.isEmpty() ? ingles : texto;
+}
+
 QString TextoURL(const QString& clave) { return Busca(Estado().dbTablas, "URL", clave); }
 
 int LeeIdioma() {
@@ -105,12 +110,13 @@ QString LeeFicIdioma() {
 void AsignaFicheroAyuda() {
     EstadoModulo& e = Estado();
     const bool espanyol = e.Idioma == 1 || e.Idioma == 3;
-    e.FicheroAyuda = paths::CarpetaPrograma() + (espanyol ? "/doruna.chm" : "/doruna_e.chm");
+    // HTML: the desktop has no viewer of the old compiled help.
+    e.FicheroAyuda = paths::CarpetaPrograma() + (espanyol ? "/doruna.html" : "/doruna_e.html");
 }
 
 void AbreAyuda() {
     const QString fichero = Estado().FicheroAyuda;
-    if (!fichero.isEmpty() && QFileInfo::exists(fichero)) AbrirConShell(fichero);
+    if (!fichero.isEmpty()) AbrirConShell(fichero);
 }
 
 }  // namespace modulo

@@ -80,12 +80,14 @@ QString PideArchivoLog(const QString& actual);
 // ---- Language texts, URL templates, trace -----------------------------------------
 
 QString TextoIdioma(const QString& clave);
+// A text of ours that older language tables may lack: the English one then.
+QString TextoIdiomaOIngles(const QString& clave, const QString& ingles);
 QString TextoURL(const QString& clave);
 int LeeIdioma();
 QString LeeFicIdioma();
 void AsignaFicheroAyuda();
 // The help file, handed to the desktop's opener (no viewer here opens it at a topic);
-// nothing when the program folder has none.
+// a missing one is told, as AbrirConShell tells it.
 void AbreAyuda();
 void Trace(const QString& texto);
 void TraceCallbook(const QString& texto);
@@ -115,6 +117,8 @@ QString ExtraeCarpeta(const QString& path);
 QString QuitaBarraFinal(const QString& texto);
 QString SustituyeCaracter(const QString& texto, const QString& caracter, const QString& sustituto);
 QString ReemplazaCaracter(const QString& caracter, const QString& sustituto, const QString& texto);
+// Hands the target to the desktop's opener. A file that is not there, or an opener that
+// reports a failure (now or once it has ended), is told in a message naming the target.
 void AbrirConShell(const QString& destino);
 
 // ---- Locators and numbers -----------------------------------------------------------

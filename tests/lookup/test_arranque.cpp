@@ -44,14 +44,14 @@ TEST_F(Arranque, EachLanguageCaptionsTheWindowAndChoosesItsHelpFile) {
     };
     const Caso casos[] = {
         {1, "Indicativo:", "Ciudad:", "Estado:", "&Cerrar", "&Origen de los datos", "Más..", "Buscando....",
-         "Por correo:", "Cerrar la ventana", "/doruna.chm"},
+         "Por correo:", "Cerrar la ventana", "/doruna.html"},
         {2, "Callsign:", "City:", "State:", "&Close", "&Data source", "More..", "Searching....", "By mail:",
-         "Close the window", "/doruna_e.chm"},
+         "Close the window", "/doruna_e.html"},
         {3, "Indicatiu:", "Ciutat:", "Estat:", "&Tancar", "&Origen de les dades", "Més..", "Cercant....",
-         "Per correu:", "Tancar la finestra", "/doruna.chm"},
+         "Per correu:", "Tancar la finestra", "/doruna.html"},
         // The user's own language, with the English text where it has none.
         {4, "Indicatif :", "Ville :", "State:", "&Close", "&Data source", "More..", "Recherche....", "By mail:",
-         "Close the window", "/doruna_e.chm"},
+         "Close the window", "/doruna_e.html"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.idioma);
@@ -247,7 +247,7 @@ TEST_F(Arranque, WithoutTablasInTheProgramFolderTheFallbackFolderGivesTheData) {
     EXPECT_EQ(w->dbIOTA.Name(), otra + "/awards/iota.mdb");
     // The configuration, the INI file and the help file stay with the program.
     EXPECT_EQ(modulo::Estado().dbConfig.Name(), prog + "/config.mdb");
-    EXPECT_EQ(modulo::Estado().FicheroAyuda, prog + "/doruna_e.chm");
+    EXPECT_EQ(modulo::Estado().FicheroAyuda, prog + "/doruna_e.html");
     EXPECT_EQ(w->LIndicativo->text(), "Callsign:");
 }
 

@@ -147,13 +147,13 @@ TEST_F(BuscaArcb, TheQslManagersFillTheGridAndTheTwoHiddenBoxes) {
 TEST_F(BuscaArcb, APortableFormNotFoundIsLookedUpAgainAsItsBaseCallsign) {
     Fuente("arcb", cd);
     Busca("EA4XYZ/P");
-    EXPECT_EQ(Caja("TBIndicativo"), "ea4xyz") << "the base of the lower-cased callsign sent";
+    EXPECT_EQ(Caja("TBIndicativo"), "EA4XYZ") << "shown in capitals though sent in lower case";
     EXPECT_EQ(Caja("TBApellido"), "PEREZ");
     EXPECT_EQ(w->UltimoIndicativo, "EA4XYZ/P");
 
     w->TBApellido->setText("stale");
     Busca("EA8/ZZ9ZZ");
-    EXPECT_EQ(Caja("TBIndicativo"), "zz9zz");
+    EXPECT_EQ(Caja("TBIndicativo"), "ZZ9ZZ");
     EXPECT_EQ(Caja("TBApellido"), "") << "the base not found either: results emptied";
 
     Busca("ZZ9ZZ");

@@ -95,13 +95,13 @@ TEST_F(BuscaQrz, TheAddressIsAskedForOnlyWhenFieldTwoStartsWithAFullStop) {
 TEST_F(BuscaQrz, APortableFormNotFoundIsLookedUpAgainAsItsBaseCallsign) {
     Fuente("qrz", montaje);
     Busca("W3RTL/P");
-    EXPECT_EQ(Caja("TBIndicativo"), "w3rtl");
+    EXPECT_EQ(Caja("TBIndicativo"), "W3RTL") << "shown in capitals though sent in lower case";
     EXPECT_EQ(Caja("TBApellido"), "OKAFOR");
     EXPECT_EQ(Caja("TBeMail"), "w3rtl@example.org") << "the address of the callsign sent last";
     EXPECT_EQ(w->UltimoIndicativo, "W3RTL/P");
 
     Busca("ZZ9ZZ/P");
-    EXPECT_EQ(Caja("TBIndicativo"), "zz9zz");
+    EXPECT_EQ(Caja("TBIndicativo"), "ZZ9ZZ");
     EXPECT_EQ(Caja("TBApellido"), "");
     Busca("ZZ8ZZ");
     EXPECT_EQ(Caja("TBIndicativo"), "ZZ8ZZ");

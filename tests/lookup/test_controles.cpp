@@ -369,11 +369,55 @@ TEST_F(Controles, AFailureInsideAnEventHandlerIsShownAndTracedAndTheWindowGoesOn
     EXPECT_EQ(abiertos->Opened, QStringList({"http://www.example.net"}));
 }
 
-TEST_F(Controles, TheHelpOpensTheLanguagesHelpFileWhenThereIsOne) {
+TEST_F(Controles, TheHelpOpensTheLanguagesHelpFileAndAMissingOneIsTold) {
     Abierta();
-    w->Ayuda->trigger();
-    EXPECT_TRUE(abiertos->Opened.isEmpty());
-    testsupport::WriteFile(prog + "/doruna_e.chm", "help");
-    w->Toolbar1_ButtonClick("Ayuda");
-    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna_e.chm"}));
+    const QString ayuda = prog + "/doruna_e.html";
+    const std::pair<const char*, std::function<void()>> vias[] = {
+        {"menu", [this] { w->Ayuda->trigger(); }},
+        {"toolbar", [this] { w->Toolbar1_ButtonClick("Ayuda"); }},
+        {"F1", [this] { Pulsa(w->TBIndicativo, Qt::Key_F1); }},
+    };
+    for (const auto& [via, pide] : vias) {
+        SCOPED_TRACE(via);
+        abiertos->Opened.clear();
+        pide();
+        EXPECT_EQ(abiertos->Opened, QStringList({ayuda})) << "the demo folder has its help";
+    }
+    ASSERT_TRUE(QFile::remove(ayuda));
+    for (const auto& [via, pide] : vias) {
+        SCOPED_TRACE(via);
+        abiertos->Opened.clear();
+        script->Answer(prompt::OK);
+        const size_t antes = script->Prompts().size();
+        pide();
+        ASSERT_EQ(script->Prompts().size(), antes + 1);
+        EXPECT_EQ(Mensaje(antes).text, "Could not open " + ayuda + "\rfile not found");
+        EXPECT_EQ(Mensaje(antes).icon, prompt::Exclamation);
+        EXPECT_TRUE(abiertos->Opened.isEmpty());
+    }
+}
+
+TEST_F(Controles, TheMailWebAndMapButtonsTellWhenTheDesktopCannotOpenTheirTarget) {
+    Abierta();
+    w->TBeMail->setText("ea3xyz@example.net");
+    w->TBURL->setText("www.ea3xyz.example");
+    w->TBLocator->setText("JN11CJ");
+    abiertos->Failure = "xdg-open: no method available";
+    const std::pair<QPushButton*, QString> casos[] = {
+        {w->BEMail, "mailto:ea3xyz@example.net"},
+        {w->BURL, "http://www.ea3xyz.example"},
+        {w->BGMaps, "https://maps.doruna.example/locator.php?Idioma=I&Loc=JN11CJ"},
+    };
+    for (const auto& [boton, destino] : casos) {
+        SCOPED_TRACE(destino.toStdString());
+        script->Answer(prompt::OK);
+        const size_t antes = script->Prompts().size();
+        boton->click();
+        ASSERT_EQ(script->Prompts().size(), antes + 1);
+        EXPECT_EQ(Mensaje(antes).text, "Could not open " + destino +
+                                           "\rThe desktop has no program to open it, or the program failed."
+                                           "\r(xdg-open: no method available)");
+        EXPECT_EQ(Mensaje(antes).title, "Attention");
+        EXPECT_EQ(abiertos->Opened.last(), destino);
+    }
 }

@@ -83,7 +83,7 @@ TEST_F(WConfigTest, TheInternetSourceForcesTheOnLineKindAndShowsTheAccount) {
     EXPECT_TRUE(c.RBarcb->isEnabled() && c.RBbuckmaster->isEnabled());
     EXPECT_TRUE(c.DRLB->isVisible());
     EXPECT_FALSE(c.DLB->isVisible());
-    EXPECT_EQ(c.LUnidad->text(), "Drive of the QRZ CD:");
+    EXPECT_EQ(c.LUnidad->text(), "Drive or folder of the QRZ CD:");
     c.RBarcb->setChecked(true);
     EXPECT_TRUE(c.DLB->isVisible());
     EXPECT_EQ(c.LUnidad->text(), "Folder of the Radio Amateur Call Book CD:");
@@ -125,9 +125,9 @@ TEST_F(WConfigTest, CaptionsAndTooltipsComeFromTheLanguageTexts) {
     EXPECT_EQ(c.TBPassword->maxLength(), 32);
 
     // F1 hands the language's help file to the desktop; the dialog stays as it was.
-    testsupport::WriteFile(prog + "/doruna.chm", "help");
+    testsupport::WriteFile(prog + "/doruna.html", "help");
     Pulsa(&c, Qt::Key_F1);
-    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna.chm"}));
+    EXPECT_EQ(abiertos->Opened, QStringList({prog + "/doruna.html"}));
     EXPECT_TRUE(Abierto());
 }
 
@@ -553,4 +553,107 @@ TEST_F(WConfigTest, ACdMountedInLowerCaseIsFoundThroughWhatTheDialogStored) {
         if (QString(k.tipo) == "arcb") EXPECT_EQ(w->FilasGrid(), 4);  // header and three managers
     }
     EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
+}
+
+TEST_F(WConfigTest, AStoredQrzPlaceIsOfferedAgainAndOkWithoutAChangeKeepsIt) {
+    // A QRZ CD copied to disk: a folder, no drive of its own.
+    const QString copia = respaldo + "/home/ana/qrzcd";
+    QDir().mkpath(copia + "/callbk");
+    const struct {
+        QString guardada, drive;
+    } casos[] = {{copia, copia}, {qrz, qrz + " [QRZCD]"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.guardada.toStdString());
+        Registro(k.guardada, "CD", "qrz");
+        WConfig& c = Dialogo();
+        EXPECT_TRUE(c.RBqrz->isChecked());
+        EXPECT_EQ(c.DRLB->Drive(), k.drive);
+        EXPECT_FALSE(c.Modificado);
+        c.BAceptar->click();
+        EXPECT_FALSE(Abierto());
+        EXPECT_EQ(Campo("DriveCD").toString(), k.guardada);
+        EXPECT_EQ(modulocb::Estado().DriveCD, k.guardada);
+    }
+    EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
+}
+
+TEST_F(WConfigTest, AnyFolderCanBePickedFromTheDriveListAndIsCheckedAsADriveIs) {
+    const QString copia = respaldo + "/home/ana/qrzcd";
+    QDir().mkpath(copia + "/CALLBK");
+    Registro(rac, "CD", "arcb");
+    // Language tables older than these texts: the English ones stand in.
+    Sql("tablas.mdb", "DELETE FROM Ingles WHERE Nombre IN ('OtraCarpetaCD', 'EligeCarpetaCD')");
+    WConfig& c = Dialogo();
+    c.RBqrz->setChecked(true);
+    c.Modificado = false;
+    EXPECT_EQ(c.DRLB->List(c.DRLB->ListCount() - 1), "Other folder...");
+    auto elige = [&] {
+        const size_t antes = script->Prompts().size();
+        c.DRLB->setCurrentIndex(c.DRLB->ListCount() - 1);
+        ASSERT_EQ(script->Prompts().size(), antes + 1);
+        const prompt::Recorded& p = script->Prompts()[antes];
+        EXPECT_TRUE(p.isFileDialog && p.fileDialog.folder);
+        EXPECT_EQ(p.fileDialog.title, "Choose the folder of the callbook CD");
+    };
+
+    // Cancelled: the list stays as it was.
+    script->CancelFile();
+    elige();
+    EXPECT_EQ(script->Prompts().back().fileDialog.initialFolder, rac);
+    EXPECT_EQ(c.DRLB->Raiz(), rac);
+    EXPECT_FALSE(c.Modificado);
+
+    // A folder without the CD's data is refused as a drive without it is.
+    script->ChooseFile(vacio + "/algo");
+    elige();
+    EXPECT_EQ(c.DRLB->Raiz(), vacio + "/algo");
+    EXPECT_TRUE(c.Modificado);
+    script->Answer(prompt::OK);
+    c.BAceptar->click();
+    EXPECT_EQ(Mensajes().back(), "No QRZ CD data found");
+    EXPECT_TRUE(Abierto());
+
+    script->ChooseFile(copia);
+    elige();
+    EXPECT_EQ(c.DRLB->Drive(), copia);
+    c.BAceptar->click();
+    EXPECT_FALSE(Abierto());
+    EXPECT_EQ(Campo("DriveCD").toString(), copia);
+    EXPECT_EQ(Campo("CB").toString(), "qrz");
+}
+
+TEST_F(WConfigTest, EachDemoCdPickedInTheDialogIsLookedUpAndOkAgainKeepsIt) {
+    const QString cds = prog + "/callbooks";
+    const struct {
+        const char* tipo;
+        QString elegida, guardada;
+    } casos[] = {
+        {"arcb", cds + "/rac", cds + "/rac"},
+        {"arcb", cds + "/rac/DATA", cds + "/rac/"},
+        {"qrz", cds + "/qrzcd", cds + "/qrzcd"},
+        {"buck", cds + "/HAM0", cds + "/HAM0"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.elegida.toStdString());
+        WConfig& c = Dialogo();
+        c.RBCD->setChecked(true);
+        Opcion(c, k.tipo)->setChecked(true);
+        script->ChooseFile(k.elegida);
+        c.DRLB->setCurrentIndex(c.DRLB->ListCount() - 1);
+        if (QString(k.tipo) != "qrz") EXPECT_EQ(c.DLB->Path(), k.elegida) << "the folder list goes there too";
+        c.BAceptar->click();
+        ASSERT_FALSE(Abierto());
+        EXPECT_EQ(Campo("DriveCD").toString(), k.guardada);
+
+        w->TBIndicativo->setText("VE3KRT");
+        w->UltimoIndicativo.clear();
+        w->CBAceptar->click();
+        EXPECT_EQ(w->TBCiudad->text(), "Ottawa ON");
+
+        // The stored, working choice is taken again (a final "/" may go: the same folder).
+        Dialogo().BAceptar->click();
+        EXPECT_FALSE(Abierto());
+        EXPECT_EQ(QDir::cleanPath(Campo("DriveCD").toString()), QDir::cleanPath(k.guardada));
+    }
+    for (const prompt::Recorded& p : script->Prompts()) EXPECT_TRUE(p.isFileDialog) << p.message.text.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "platform/prompt.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -143,6 +144,29 @@ TEST(PromptFileDialog, TheDefaultExtensionGoesOnANameWithoutOne) {
         {"/data/config", "", "/data/config"},
     };
     for (const Case& c : cases) EXPECT_EQ(detail::WithDefaultExtension(c.path, c.ext), c.expected) << c.path;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PromptFolderDialog, IsScriptedAsAFileDialogAndGivesOnlyAnExistingFolder) {
+    testsupport::TempDir dir;
+    QDir().mkpath(dir.file("cd/CALLBK"));
+    testsupport::WriteFile(dir.file("fichero"), "x");
+    PromptScript script;
+    script.ChooseFile(dir.file("cd")).CancelFile().ChooseFile(dir.file("fichero")).ChooseFile(dir.file("no/hay"));
+    EXPECT_EQ(ShowFolder("Choose the folder", dir.file("cd/CALLBK")), dir.file("cd"));
+    EXPECT_EQ(ShowFolder("Choose the folder", ""), std::nullopt);
+    // The chooser could not have given these.
+    EXPECT_THROW(ShowFolder("Choose the folder", ""), UnscriptedPrompt);
+    EXPECT_THROW(ShowFolder("Choose the folder", ""), UnscriptedPrompt);
+
+    const Recorded& first = script.Prompts().at(0);
+    EXPECT_TRUE(first.isFileDialog);
+    EXPECT_TRUE(first.fileDialog.folder);
+    EXPECT_EQ(first.fileDialog.title, "Choose the folder");
+    EXPECT_EQ(first.fileDialog.initialFolder, dir.file("cd/CALLBK"));
 }
 
 }  // namespace

@@ -95,4 +95,47 @@ TEST(Unidades, TheFolderListShowsTheWayDownFromTheDriveAndTheSubfolders) {
     unidades::PonFuenteMontajes(nullptr);
 }
 
+TEST(Unidades, TheDriveListAlsoOffersFoldersOfItsOwnAndAnEntryThatAsksForOne) {
+    testsupport::TempDir dir;
+    for (const char* c : {"raiz/copia/qrz/CALLBK", "cd"}) QDir().mkpath(dir.file(c));
+    const QString raiz = dir.file("raiz"), cd = dir.file("cd"), copia = dir.file("raiz/copia/qrz");
+    unidades::PonFuenteMontajes([&] { return std::vector<unidades::Unidad>{{raiz, ""}, {cd, "CD"}}; });
+    ListaUnidades lista;
+    int cambios = 0, pedidas = 0;
+    QObject::connect(&lista, &ListaUnidades::Change, [&] { ++cambios; });
+    QObject::connect(&lista, &ListaUnidades::PideCarpeta, [&] { ++pedidas; });
+    lista.PonEntradaOtraCarpeta("Other folder...");
+    auto textos = [&] {
+        QStringList t;
+        for (int i = 0; i < lista.ListCount(); ++i) t << lista.List(i);
+        return t;
+    };
+
+    const int i = lista.AnyadeCarpeta(copia + "/");
+    EXPECT_EQ(lista.RaizDe(i), copia);
+    EXPECT_EQ(lista.AnyadeCarpeta(copia), i) << "offered once";
+    EXPECT_EQ(lista.AnyadeCarpeta(cd), lista.IndiceDe(cd + " [CD]")) << "a drive is no folder of its own";
+    EXPECT_EQ(textos(), QStringList({raiz, cd + " [CD]", copia, "Other folder..."}));
+
+    // A path below the folder is on it, not on the drive that holds the folder.
+    EXPECT_TRUE(lista.PonDrive(copia + "/CALLBK"));
+    EXPECT_EQ(lista.Raiz(), copia);
+    EXPECT_EQ(lista.Drive(), copia);
+    EXPECT_EQ(lista.IndiceDe(dir.file("otra")), -1) << "the entry that asks is nobody's drive";
+    EXPECT_EQ(cambios, 1);
+
+    // The entry that asks raises its signal and leaves the list as it was.
+    lista.setCurrentIndex(lista.ListCount() - 1);
+    EXPECT_EQ(pedidas, 1);
+    EXPECT_EQ(lista.Raiz(), copia);
+    EXPECT_EQ(cambios, 1);
+
+    // Read again: the folder and the entry stay, and so does the choice.
+    lista.Actualiza();
+    EXPECT_EQ(textos(), QStringList({raiz, cd + " [CD]", copia, "Other folder..."}));
+    EXPECT_EQ(lista.Raiz(), copia);
+    EXPECT_EQ(cambios, 1);
+    unidades::PonFuenteMontajes(nullptr);
+}
+
 }  // namespace

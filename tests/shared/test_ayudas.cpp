@@ -2,6 +2,7 @@
 #include "platform/prompt.h"
 #include "platform/shell.h"
 #include "shared/modulo.h"
+#include "tests/shared/fixture_modulo.h"
 
 #include <gtest/gtest.h>
 
@@ -203,3 +204,63 @@ TEST(AbrirConShell, HandsTheTargetToTheDesktopOpener) {
     EXPECT_EQ(grabadora.Opened,
               QStringList({"https://example.org/page", "mailto:ea4xyz@example.org"}));
 }
+
+namespace {
+
+// The texts of a target that cannot be opened, in Spanish only: English stands in for
+// a language whose table lacks them.
+class NoSeAbre : public ModuloTest {
+protected:
+    void SetUp() override {
+        ModuloTest::SetUp();
+        QStringList sql;
+        for (const QString& t : {"Espanyol", "Ingles", "Catalan"}) sql << "CREATE TABLE " + t + " (Nombre TEXT, Texto MEMO)";
+        sql << "INSERT INTO Espanyol VALUES ('NoSeAbre', 'No se ha podido abrir'), ('FicNoExis', 'el fichero no existe'), "
+               "('SinProgramaAbrir', 'Ningún programa lo abre.'), ('Atencion', 'Atención')"
+            << "INSERT INTO Ingles VALUES ('FicNoExis', 'file not found'), ('Atencion', 'Attention')";
+        modulo::Estado().dbTablas = modulo::Estado().WRKTablas.OpenDatabase(Base("tablas.mdb", sql));
+    }
+};
+
+TEST_F(NoSeAbre, AMissingFileOrAnOpenerThatFailsIsToldNamingTheTarget) {
+    const QString falta = dir.file("doruna_e.html");
+    struct Caso {
+        int idioma;
+        QString destino, fallo, mensaje;
+    };
+    const Caso casos[] = {
+        {1, falta, "", "No se ha podido abrir " + falta + "\rel fichero no existe"},
+        {2, falta, "", "Could not open " + falta + "\rfile not found"},
+        {1, "mailto:ea4xyz@example.org", "xdg-open: no method available",
+         "No se ha podido abrir mailto:ea4xyz@example.org\rNingún programa lo abre.\r(xdg-open: no method available)"},
+        {2, "https://example.org/", "xdg-open: exit status 4",
+         "Could not open https://example.org/\rThe desktop has no program to open it, or the program failed.\r"
+         "(xdg-open: exit status 4)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensaje.toStdString());
+        modulo::Estado().Idioma = c.idioma;
+        shell::ShellRecorder abiertos;
+        abiertos.Failure = c.fallo;
+        prompt::PromptScript script;
+        script.Answer(prompt::OK);
+        AbrirConShell(c.destino);
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        const prompt::Message& m = script.Prompts()[0].message;
+        EXPECT_EQ(m.text, c.mensaje);
+        EXPECT_EQ(m.icon, prompt::Exclamation);
+        EXPECT_EQ(m.title, c.idioma == 1 ? "Atención" : "Attention");
+        // A missing file is not handed over at all.
+        EXPECT_EQ(abiertos.Opened, c.fallo.isEmpty() ? QStringList() : QStringList{c.destino});
+    }
+
+    // A file that is there, opened: nothing to tell.
+    testsupport::WriteFile(falta, "<html></html>");
+    shell::ShellRecorder abiertos;
+    prompt::PromptScript script;
+    AbrirConShell(falta);
+    EXPECT_EQ(abiertos.Opened, QStringList{falta});
+    EXPECT_TRUE(script.Prompts().empty());
+}
+
+}  // namespace

@@ -86,12 +86,13 @@ TEST_F(Idiomas, TheLanguageSettingsComeFromTheConfigurationRecord) {
     EXPECT_EQ(fines, (QStringList{"FinPrograma", "FinPrograma"}));
 }
 
+// The help is an HTML file here: the desktop has no viewer of the old compiled help.
 TEST_F(Idiomas, TheHelpFileFollowsTheLanguage) {
     for (int idioma : {1, 2, 3, 4}) {
         modulo::Estado().Idioma = idioma;
         modulo::AsignaFicheroAyuda();
         const bool espanyol = idioma == 1 || idioma == 3;
-        EXPECT_EQ(modulo::Estado().FicheroAyuda, dir.path() + (espanyol ? "/doruna.chm" : "/doruna_e.chm"));
+        EXPECT_EQ(modulo::Estado().FicheroAyuda, dir.path() + (espanyol ? "/doruna.html" : "/doruna_e.html"));
     }
 }
 

@@ -145,6 +145,9 @@ TEST_F(MakeData, TheFolderHoldsEveryDatabaseAndAnIniNamingConfigAndLog) {
     // Pexwin's start pages, English and Spanish.
     EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(File("Pexwin.html"))).contains("spot service"));
     EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(File("Pexwin_e.html"))).contains("servicio de spots"));
+    // Bralto's help, under the names its language chooses.
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(File("doruna.html"))).contains("Buscar un indicativo"));
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadFile(File("doruna_e.html"))).contains("Looking a callsign up"));
 
     const QStringList lines = QString::fromUtf8(testsupport::ReadFile(File("Doruna.ini"))).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.join('|').toStdString(), "[STARTUP]|LastOpenConfig=config.mdb|LastOpenLog=log.mdb");

@@ -33,8 +33,9 @@ constexpr Esquema kEsquemas[] = {
     {"iota", "awards/iota.mdb"}, {"idioma", "idioma.mdb"},
 };
 
-// Pexwin's start pages, English and Spanish, copied from the data folder.
-constexpr const char* kPaginas[] = {"Pexwin.html", "Pexwin_e.html"};
+// Copied from the data folder: Pexwin's start pages and Bralto's help, Spanish (also
+// for Catalan) and English.
+constexpr const char* kPaginas[] = {"Pexwin.html", "Pexwin_e.html", "doruna.html", "doruna_e.html"};
 
 bool TieneDatos(const QString& dir) { return QFileInfo::exists(dir + "/config.sql"); }
 

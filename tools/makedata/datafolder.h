@@ -43,7 +43,8 @@ void CreaBaseDatos(const QString& path, const QString& schemaName,
 
 // Creates dir (with its parents) holding every database with its sample data,
 // awards/iota.mdb, Pexwin's start pages "Pexwin.html" (English) and "Pexwin_e.html"
-// (Spanish) and "Doruna.ini" ([STARTUP] LastOpenConfig=config.mdb,
+// (Spanish), Bralto's help "doruna.html" (Spanish) and "doruna_e.html" (English) and
+// "Doruna.ini" ([STARTUP] LastOpenConfig=config.mdb,
 // LastOpenLog=log.mdb: bare names stand for the program folder). The settings that
 // depend on the folder point into it: Configuracion.FicIdioma = dir/idioma.mdb and
 // Bralto.DriveCD = the demo RAC callbook that it writes under dir/callbooks (the
