@@ -155,8 +155,9 @@ bool Busqueda::Consulta(bool& encontrado) {
             // Only a portable form has a base callsign; EH1ABC is not EA1ABC.
             const QString caja = w_.TBIndicativo->text();
             if (caja.contains('/')) {
-                const QString base = modulo::ExtraeSoloIndicativo(caja);
-                if (base != caja) {
+                // Typed in small letters, the base still shows in capitals and meets the EH rule.
+                const QString base = modulo::ExtraeSoloIndicativo(caja.toUpper());
+                if (base.compare(caja, Qt::CaseInsensitive) != 0) {
                     Envia(modulo::TextoURL("UrlQrzLookUpNew"), base, url);
                     QString bruta;
                     const Tras t = Pide(url, bruta);

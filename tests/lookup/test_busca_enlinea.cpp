@@ -284,6 +284,12 @@ TEST_F(EnLinea, NotFoundRetriesOnlyAPortableCallsignWithItsBase) {
     });
     Busca("DL1XYZ/P");
     EXPECT_EQ(Caja("TBNombre"), "Hans");
+
+    // A portable form typed in small letters: its base in capitals, EH taken for EA.
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) { return Consulta(p); });
+    Busca("eh1abc/p");
+    EXPECT_EQ(w->TBIndicativo->text(), "EA1ABC");
+    EXPECT_EQ(Caja("TBNombre"), "Other station");
 }
 
 TEST_F(EnLinea, AnEmptyAnswerToTheBaseRequestIsToldAndKeepsTheSession) {
