@@ -14,28 +14,13 @@ namespace fichero {
 
 namespace {
 
-bool EscribeTodo(int fd, const QByteArray& datos) {
-    const char* p = datos.constData();
-    qsizetype resto = datos.size();
-    while (resto > 0) {
-        const ssize_t n = ::write(fd, p, size_t(resto));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        resto -= n;
-    }
-    return true;
-}
-
 // A name of its own beside the final one; O_EXCL never opens what is already there.
-int CreaTemporal(const QByteArray& ruta, QByteArray& temporal) {
+int CreaTemporal(const QByteArray& ruta, QByteArray& temporal, mode_t permisos) {
     static const char letras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int intento = 0; intento < 100; ++intento) {
         temporal = ruta + '.';
         for (int i = 0; i < 8; ++i) temporal += letras[QRandomGenerator::system()->bounded(int(sizeof letras - 1))];
-        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permisos);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -51,10 +36,26 @@ void SincronizaCarpeta(const QByteArray& ruta) {
 
 }  // namespace
 
+bool EscribeTodo(int fd, const QByteArray& datos) {
+    const char* p = datos.constData();
+    qsizetype resto = datos.size();
+    while (resto > 0) {
+        const ssize_t n = ::write(fd, p, size_t(resto));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        resto -= n;
+    }
+    return true;
+}
+
 int Sustituye(const QString& ruta, const QByteArray& datos, int modo) {
     const QByteArray nombre = QFile::encodeName(ruta);
     QByteArray temporal;
-    const int fd = CreaTemporal(nombre, temporal);
+    // A mode asked for is never wider than the owner's until it is set, before any byte.
+    const int fd = CreaTemporal(nombre, temporal, modo < 0 ? 0666 : mode_t(modo) & 0600);
     if (fd < 0) return errno ? errno : EIO;
     bool bien = (modo < 0 || ::fchmod(fd, mode_t(modo)) == 0) && EscribeTodo(fd, datos) && ::fsync(fd) == 0;
     int error = bien ? 0 : errno;

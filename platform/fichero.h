@@ -13,6 +13,8 @@ namespace fichero {
 // 0 when done, else the system's errno. `modo` is the new file's mode exactly; -1 gives
 // it the mode of a new file (0666 less the umask).
 int Sustituye(const QString& ruta, const QByteArray& datos, int modo = -1);
+// Writes every byte to the open file, through short writes and signals; false with errno.
+bool EscribeTodo(int fd, const QByteArray& datos);
 // The system's text for an errno ("No space left on device").
 QString DescripcionError(int numero);
 
