@@ -8,7 +8,12 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <functional>
+#include <thread>
 
 #include <optional>
 
@@ -76,6 +81,35 @@ bool ConDialogo(const std::function<void()>& disparo, const std::function<void(D
 // the rest of the test: a freed inode may be handed to the next new file, and a file
 // replaced twice could then look untouched.
 ino_t HeldInode(const QString& path, const QString& keepDir);
+
+// A FIFO that tells whether anyone opened it to read, and lets that reader go at once
+// (a writer comes and leaves): a test of code that must never open it ends, and fails,
+// instead of hanging.
+class FifoVigilado {
+public:
+    explicit FifoVigilado(const QString& path);
+    ~FifoVigilado();
+    QString path() const { return path_; }
+    bool Abierto() const { return abierto_; }
+private:
+    QString path_;
+    std::atomic<bool> abierto_{false}, fin_{false};
+    std::thread vigia_;
+};
+
+// Ends the test program, failed, when it is still inside this scope after `segundos`:
+// for code that on a fault would not return for minutes instead of failing at once. No
+// measure of speed: the bound is many times what the code takes.
+class Vigilante {
+public:
+    Vigilante(int segundos, std::string que);
+    ~Vigilante();
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool fin_ = false;
+    std::thread hilo_;
+};
 
 // A second real process (from build/bin) that prints a line when ready and keeps going
 // until it is told to stop or killed.
