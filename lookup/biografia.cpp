@@ -5,6 +5,7 @@
 #include "lookup/wprincipal.h"
 #include "platform/fichero.h"
 #include "platform/inet.h"
+#include "platform/navegador.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
 #include "shared/modulo.h"
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QTextBrowser>
 #include <QTimer>
 
 #include <cmath>
@@ -60,7 +60,7 @@ void WPrincipal::TimerBio_Timer() {
             modulo::TraceCallbook("No answer received");
         } else {
             modulo::TraceCallbook("Received answer=" + enlinea::Enmascara(pagina));
-            WebBio->setHtml(DecodeUTF8(enlinea::LimpiaPagina(pagina)));
+            WebBio->MuestraHtml(DecodeUTF8(enlinea::LimpiaPagina(pagina)));
             WebBio->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
         }
     }

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -218,6 +220,33 @@ TEST_F(Biografia, AFailedWriteOfThePictureTracesTheSystemsReason) {
     EXPECT_TRUE(TrazaCallbook().contains("Error 75. Path/File access error (Is a directory)\r\n"))
         << TrazaCallbook().right(300).toStdString();
     EXPECT_FALSE(TrazaCallbook().contains("Unknown error"));
+}
+
+// The page comes from the network: it opens nothing it names and cannot hold the window.
+TEST_F(Biografia, ThePageOpensNothingAndCannotHoldTheWindow) {
+    testsupport::TempDir fuera;
+    QImage rojo(40, 40, QImage::Format_RGB32);
+    rojo.fill(Qt::red);
+    ASSERT_TRUE(rojo.save(fuera.file("rojo.png")));
+    testsupport::FifoVigilado fifo(fuera.file("fifo"));
+    SirvePagina("<html><body><p>Bio</p><img src=\"" + fuera.file("rojo.png").toStdString() + "\"><img src=\"" +
+                fifo.path().toStdString() + "\"><table>" +
+                QString("<tr><td colspan=99999>x</td></tr>").repeated(2).toStdString() + "</table></body></html>");
+    testsupport::Vigilante vigilante(60, "the biography page");
+    BuscaYEspera();
+    ASSERT_TRUE(w->WebBio->toPlainText().contains("Bio"));
+    w->WebBio->resize(400, 300);
+    const QImage visto = w->WebBio->grab().toImage();
+    int rojos = 0;
+    for (int y = 0; y < visto.height(); ++y)
+        for (int x = 0; x < visto.width(); ++x) rojos += visto.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(rojos, 0) << "the picture's path was read";
+    EXPECT_FALSE(fifo.Abierto());
+    QTextTable* tabla = nullptr;
+    for (QTextFrame* f : w->WebBio->document()->rootFrame()->childFrames())
+        if (!tabla) tabla = qobject_cast<QTextTable*>(f);
+    ASSERT_NE(tabla, nullptr);
+    EXPECT_LE(tabla->columns(), navegador::SpanMaximo);
 }
 
 TEST_F(Biografia, AFailedPageEmptiesTheBrowserAndFetchesNoPicture) {
