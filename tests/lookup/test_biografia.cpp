@@ -236,15 +236,9 @@ TEST_F(Biografia, ThePageOpensNothingAndCannotHoldTheWindow) {
     BuscaYEspera();
     ASSERT_TRUE(w->WebBio->toPlainText().contains("Bio"));
     w->WebBio->resize(400, 300);
-    const QImage visto = w->WebBio->grab().toImage();
-    int rojos = 0;
-    for (int y = 0; y < visto.height(); ++y)
-        for (int x = 0; x < visto.width(); ++x) rojos += visto.pixelColor(x, y) == QColor(Qt::red);
-    EXPECT_EQ(rojos, 0) << "the picture's path was read";
+    EXPECT_EQ(testsupport::PixelesDeColor(*w->WebBio, Qt::red), 0) << "the picture's path was read";
     EXPECT_FALSE(fifo.Abierto());
-    QTextTable* tabla = nullptr;
-    for (QTextFrame* f : w->WebBio->document()->rootFrame()->childFrames())
-        if (!tabla) tabla = qobject_cast<QTextTable*>(f);
+    QTextTable* tabla = testsupport::PrimeraTabla(*w->WebBio->document());
     ASSERT_NE(tabla, nullptr);
     EXPECT_LE(tabla->columns(), navegador::SpanMaximo);
 }

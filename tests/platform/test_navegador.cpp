@@ -14,18 +14,6 @@
 
 #include <functional>
 
-namespace {
-
-// Pixels of the widget in this colour, as painted.
-int Pixeles(QWidget& w, QColor color) {
-    const QImage imagen = w.grab().toImage();
-    int n = 0;
-    for (int y = 0; y < imagen.height(); ++y)
-        for (int x = 0; x < imagen.width(); ++x) n += imagen.pixelColor(x, y) == color;
-    return n;
-}
-
-}  // namespace
 
 TEST(Navegador, APageIsShownButNothingItNamesIsRead) {
     testsupport::TempDir dir;
@@ -45,7 +33,7 @@ TEST(Navegador, APageIsShownButNothingItNamesIsRead) {
               "<table background=\"" + dir.file("foto.png") + "\"><tr><td>x</td></tr></table>" +
               "<img src=\"file:///etc/passwd\"></body></html>");
     n.resize(400, 300);
-    EXPECT_EQ(Pixeles(n, Qt::red), 0) << "the picture's path was read";
+    EXPECT_EQ(testsupport::PixelesDeColor(n, Qt::red), 0) << "the picture's path was read";
     EXPECT_FALSE(fifo.Abierto()) << "the FIFO was opened";
     EXPECT_EQ(n.toPlainText().left(4), "Hola");
     QTextDocument* d = n.document();

@@ -357,15 +357,9 @@ TEST_F(Sondeo, TheAnswerPageOpensNothingAndCannotHoldTheWindow) {
     Sondea();
     ASSERT_TRUE(EsperaHasta([this] { return w->WebBrowser1->toPlainText().contains("DX-Spot sent"); }));
     w->WebBrowser1->resize(400, 300);
-    const QImage visto = w->WebBrowser1->grab().toImage();
-    int rojos = 0;
-    for (int y = 0; y < visto.height(); ++y)
-        for (int x = 0; x < visto.width(); ++x) rojos += visto.pixelColor(x, y) == QColor(Qt::red);
-    EXPECT_EQ(rojos, 0) << "the picture's path was read";
+    EXPECT_EQ(testsupport::PixelesDeColor(*w->WebBrowser1, Qt::red), 0) << "the picture's path was read";
     EXPECT_FALSE(fifo.Abierto());
-    QTextTable* tabla = nullptr;
-    for (QTextFrame* f : w->WebBrowser1->document()->rootFrame()->childFrames())
-        if (!tabla) tabla = qobject_cast<QTextTable*>(f);
+    QTextTable* tabla = testsupport::PrimeraTabla(*w->WebBrowser1->document());
     ASSERT_NE(tabla, nullptr);
     EXPECT_LE(tabla->columns(), navegador::SpanMaximo);
 }

@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -138,6 +143,20 @@ Vigilante::~Vigilante() {
     }
     cv_.notify_all();
     hilo_.join();
+}
+
+int PixelesDeColor(QWidget& widget, const QColor& color) {
+    const QImage imagen = widget.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) n += imagen.pixelColor(x, y) == color;
+    return n;
+}
+
+QTextTable* PrimeraTabla(QTextDocument& documento) {
+    for (QTextFrame* f : documento.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) return t;
+    return nullptr;
 }
 
 }  // namespace testsupport

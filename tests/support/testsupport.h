@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -18,6 +19,9 @@
 #include <optional>
 
 #include <sys/types.h>
+
+class QTextDocument;
+class QTextTable;
 
 namespace testsupport {
 
@@ -96,6 +100,11 @@ private:
     std::atomic<bool> abierto_{false}, fin_{false};
     std::thread vigia_;
 };
+
+// Pixels of this colour in the widget as it paints itself.
+int PixelesDeColor(QWidget& widget, const QColor& color);
+// The first table at the top level of the document; null when it has none.
+QTextTable* PrimeraTabla(QTextDocument& documento);
 
 // Ends the test program, failed, when it is still inside this scope after `segundos`:
 // for code that on a fault would not return for minutes instead of failing at once. No
