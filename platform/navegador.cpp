@@ -173,24 +173,21 @@ public:
                 }
                 return true;
             }
-            if (int(tablas_.size()) >= TablasAnidadas) return false;
-            Tabla nueva;
-            nueva.peso = 1LL << tablas_.size();
-            tablas_.push_back(nueva);
-            return true;
+            return Abre();
         }
-        if (e.cierre || tablas_.empty()) return true;
+        const bool fila = e.nombre == u"tr", celda = e.nombre == u"td" || e.nombre == u"th";
+        if (e.cierre || !(fila || celda)) return true;
+        // A row or a cell outside any table makes the toolkit open one.
+        if (tablas_.empty() && !Abre()) return false;
         Tabla& t = tablas_.back();
-        if (e.nombre == u"tr") {
+        if (fila) {
             NuevaFila(t);
-        } else if (e.nombre == u"td" || e.nombre == u"th") {
+        } else {
             if (t.filas == 0) NuevaFila(t);
             const int columnas = Valor(e, "colspan"), filas = Valor(e, "rowspan");
             t.ancho += columnas;
             t.columnas = qMax(t.columnas, t.ancho);
             if (filas > 1) t.arrastres.push_back({filas - 1, columnas});
-        } else {
-            return true;
         }
         qint64 total = cerradas_;
         for (const Tabla& abierta : tablas_) total += Coste(abierta);
@@ -206,6 +203,13 @@ private:
         qint64 filas = 0, columnas = 0, ancho = 0;
         std::vector<Arrastre> arrastres;
     };
+    bool Abre() {
+        if (int(tablas_.size()) >= TablasAnidadas) return false;
+        Tabla nueva;
+        nueva.peso = 1LL << tablas_.size();
+        tablas_.push_back(nueva);
+        return true;
+    }
     static qint64 Coste(const Tabla& t) { return t.filas * t.columnas * t.peso; }
     static void NuevaFila(Tabla& t) {
         ++t.filas;
