@@ -3,11 +3,11 @@
 #include "callbook_api.h"
 #include "formato.h"
 #include "platform/codepage.h"
+#include "platform/fichero.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -67,9 +67,8 @@ void CreaCarpeta(const QString& carpeta) {
 
 void Escribe(const QString& fichero, const QByteArray& contenido) {
     CreaCarpeta(QFileInfo(fichero).absolutePath());
-    QSaveFile f(fichero);
-    if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size() || !f.commit())
-        throw Error("cannot write " + fichero + ": " + f.errorString());
+    if (const int error = fichero::Sustituye(fichero, contenido))
+        throw Error("cannot write " + fichero + ": " + fichero::DescripcionError(error));
 }
 
 char Letra(Tipo tipo) {

@@ -3,15 +3,16 @@
 #include "lookup/enlinea.h"
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
+#include "platform/fichero.h"
 #include "platform/inet.h"
+#include "platform/navegador.h"
 #include "platform/paths.h"
 #include "platform/twips.h"
 #include "shared/modulo.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QSaveFile>
-#include <QTextBrowser>
 #include <QTimer>
 
 #include <cmath>
@@ -59,7 +60,7 @@ void WPrincipal::TimerBio_Timer() {
             modulo::TraceCallbook("No answer received");
         } else {
             modulo::TraceCallbook("Received answer=" + enlinea::Enmascara(pagina));
-            WebBio->setHtml(DecodeUTF8(enlinea::LimpiaPagina(pagina)));
+            WebBio->MuestraHtml(DecodeUTF8(enlinea::LimpiaPagina(pagina)));
             WebBio->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
         }
     }
@@ -69,13 +70,12 @@ void WPrincipal::TimerBio_Timer() {
     try {
         // Only http and https: the control refuses any other address.
         const QByteArray bytes = Inet1.OpenURLBytes(cb.UrlImagen);
-        // The file is replaced whole, and only by a whole download.
-        const QString fichero = paths::CarpetaPrograma() + "/qrz.jpg";
-        QSaveFile destino(fichero);
-        if (!destino.open(QIODevice::WriteOnly) || destino.write(bytes) != bytes.size() || !destino.commit())
-            throw inet::InetError(ErrAccesoFichero, "Path/File access error (" + destino.errorString() + ")");
-        QPixmap foto;
-        if (!foto.load(fichero)) throw inet::InetError(ErrImagenNoValida, QStringLiteral("Invalid picture"));
+        // Only a picture replaces the file, whole; a link at its name is replaced, not followed.
+        const QImage imagen = QImage::fromData(bytes);
+        if (imagen.isNull()) throw inet::InetError(ErrImagenNoValida, QStringLiteral("Invalid picture"));
+        if (const int error = fichero::Sustituye(paths::CarpetaPrograma() + "/qrz.jpg", bytes))
+            throw inet::InetError(ErrAccesoFichero, "Path/File access error (" + fichero::DescripcionError(error) + ")");
+        const QPixmap foto = QPixmap::fromImage(imagen);
         Picture1->setPixmap(foto);
         twips::Pon(Picture1, {twips::De(Picture1).Left, twips::De(Picture1).Top, paths::TwipsFromPixels(foto.width()),
                               paths::TwipsFromPixels(foto.height())});

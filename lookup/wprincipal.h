@@ -16,6 +16,7 @@
 
 #include "platform/db.h"
 #include "platform/inet.h"
+#include "platform/navegador.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -201,7 +202,7 @@ public:
     // Tab 3: biography and picture.
     QLabel* Imagen;
     QLabel* Picture1;
-    QTextBrowser* WebBio;
+    navegador::Navegador* WebBio;
 
     // Menus.
     QMenu* Ventana;

@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 
 #include "platform/codepage.h"
+#include "platform/fichero.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -162,21 +163,6 @@ bool LeeArchivo(const QByteArray& ruta, QByteArray& contenido, bool& existe) {
     return true;
 }
 
-bool EscribeTodo(int fd, const QByteArray& datos) {
-    const char* p = datos.constData();
-    qsizetype resto = datos.size();
-    while (resto > 0) {
-        const ssize_t n = ::write(fd, p, size_t(resto));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        resto -= n;
-    }
-    return true;
-}
-
 // A new file is created directly. An existing one is replaced through a temporary file
 // and a rename, so a failure half way never leaves a truncated INI; it is rewritten in
 // place only when its folder does not let us create the temporary file.
@@ -184,7 +170,7 @@ bool Guarda(const QByteArray& ruta, const QByteArray& datos, bool existe) {
     if (!existe) {
         const int fd = ::open(ruta.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) return false;
-        bool ok = EscribeTodo(fd, datos);
+        bool ok = fichero::EscribeTodo(fd, datos);
         int e = errno;
         if (::close(fd) != 0 && ok) { ok = false; e = errno; }
         if (!ok) { ::unlink(ruta.constData()); errno = e; }
@@ -192,22 +178,15 @@ bool Guarda(const QByteArray& ruta, const QByteArray& datos, bool existe) {
     }
     struct stat st {};
     if (::stat(ruta.constData(), &st) != 0) return false;
-    QByteArray plantilla = ruta + ".XXXXXX";
-    const int fd = ::mkstemp(plantilla.data());
-    if (fd >= 0) {
-        bool ok = ::fchmod(fd, st.st_mode & 07777) == 0 && EscribeTodo(fd, datos) && ::fsync(fd) == 0;
-        int e = errno;
-        if (::close(fd) != 0 && ok) { ok = false; e = errno; }
-        if (ok && ::rename(plantilla.constData(), ruta.constData()) == 0) return true;
-        if (ok) e = errno;
-        ::unlink(plantilla.constData());
-        errno = e;
+    const int error = fichero::Sustituye(QFile::decodeName(ruta), datos, int(st.st_mode & 07777));
+    if (error == 0) return true;
+    if (error != EACCES && error != EPERM && error != EROFS) {
+        errno = error;
         return false;
     }
-    if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
-    const int directo = ::open(ruta.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int directo = ::open(ruta.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (directo < 0) return false;
-    bool ok = EscribeTodo(directo, datos);
+    bool ok = fichero::EscribeTodo(directo, datos);
     int e = errno;
     if (::close(directo) != 0 && ok) { ok = false; e = errno; }
     if (!ok) errno = e;

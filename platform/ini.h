@@ -10,6 +10,9 @@
 // read, and lines starting with ";" are comments. A new key goes after the last key of its
 // section, a new section at the end of the file; new lines take the line end the file
 // uses (CR LF in a new file).
+// A write replaces the file through a temporary file beside it. A symbolic link at the
+// name is the user's own setting (one INI shared by several folders): the file it names
+// is the one replaced, and the link stays; a link that names nothing is not followed.
 #pragma once
 
 #include <QString>

@@ -1,5 +1,7 @@
 #include "platform/secretos.h"
 
+#include "platform/fichero.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QEventLoop>
@@ -17,7 +19,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace secretos {
@@ -26,7 +27,7 @@ namespace {
 
 QString Clave(const QString& cuenta) { return cuenta.toLower(); }
 
-QString DescripcionErrno(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+QString DescripcionErrno(int e) { return fichero::DescripcionError(e); }
 
 // ---- The store ---------------------------------------------------------------------------
 
@@ -150,28 +151,9 @@ bool EscribeFichero(const QList<Entrada>& entradas, QString& error) {
     for (const Entrada& e : entradas)
         contenido += Codifica(e.servicio) + '\t' + Codifica(e.cuenta) + '\t' + Codifica(e.valor) + '\n';
 
-    // mkstemp makes the new file for the user alone before a byte is written.
-    QByteArray plantilla = QFile::encodeName(Fichero()) + ".XXXXXX";
-    const int fd = ::mkstemp(plantilla.data());
-    if (fd < 0) {
-        error = Fichero() + ": " + DescripcionErrno(errno);
-        return false;
-    }
-    const char* p = contenido.constData();
-    qsizetype resta = contenido.size();
-    bool bien = true;
-    while (resta > 0 && bien) {
-        const ssize_t n = ::write(fd, p, size_t(resta));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) bien = false;
-        else p += n, resta -= n;
-    }
-    if (bien && ::fsync(fd) != 0) bien = false;
-    const int errorEscritura = errno;
-    ::close(fd);
-    if (!bien || ::rename(plantilla.constData(), QFile::encodeName(Fichero()).constData()) != 0) {
-        error = Fichero() + ": " + DescripcionErrno(bien ? errno : errorEscritura);
-        ::unlink(plantilla.constData());
+    // Made for the user alone before a byte is written.
+    if (const int e = fichero::Sustituye(Fichero(), contenido, 0600)) {
+        error = Fichero() + ": " + DescripcionErrno(e);
         return false;
     }
     return true;

@@ -197,7 +197,7 @@ void Form1::MuestraEstado(const QString& texto) {
 }
 
 void Form1::MuestraRespuesta(const QString& html) {
-    WebBrowser1->setHtml(html);
+    WebBrowser1->MuestraHtml(html);
     emit PaginaMostrada();
 }
 

@@ -221,7 +221,7 @@ void Form1::MuestraPaginaInicio() {
     const QString pagina = paths::CarpetaPrograma() +
                            (module1::Estado().Idioma == QLatin1String("S") ? "/Pexwin_e.html" : "/Pexwin.html");
     QFile f(pagina);
-    WebBrowser1->setHtml(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
+    WebBrowser1->MuestraHtml(f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString());
     emit PaginaMostrada();
 }
 

@@ -5,9 +5,15 @@
 #include "platform/navegador.h"
 #include "platform/paths.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -139,7 +145,7 @@ TEST_F(Biografia, AFailedStepHidesWhatItWouldShowAndLeavesTheFileAlone) {
              AnyadeEstacion("ea4xyz", e);
          },
          "Error 35799. ", true},
-        {"not a picture", [this] { SirveImagen(kFoto, "<html>no</html>"); }, "Error 481. Invalid picture", false},
+        {"not a picture", [this] { SirveImagen(kFoto, "<html>no</html>"); }, "Error 481. Invalid picture", true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -158,6 +164,83 @@ TEST_F(Biografia, AFailedStepHidesWhatItWouldShowAndLeavesTheFileAlone) {
         EXPECT_TRUE(Mensajes().isEmpty());
     }
     EXPECT_EQ(QDir(prog).entryList({"qrz*"}, QDir::Files), QStringList({"qrz.jpg"})) << "no temporary file left";
+}
+
+// A link planted at the file's name is replaced; the file it points at is never written.
+TEST_F(Biografia, ALinkNamedLikeThePictureIsReplacedAndItsTargetLeftAlone) {
+    testsupport::TempDir fuera;
+    const QString importante = fuera.file("importante.txt");
+    testsupport::WriteFile(importante, "lo que importa");
+    for (const QByteArray& bytes : {QByteArray("<html>no</html>"), foto}) {
+        SCOPED_TRACE(bytes.left(6).toStdString());
+        QFile::remove(FicheroFoto());
+        ASSERT_TRUE(QFile::link(importante, FicheroFoto()));
+        SirveImagen(kFoto, bytes);
+        OtraVez();
+        ASSERT_TRUE(EsperaBiografia());
+        EXPECT_EQ(testsupport::ReadFile(importante), "lo que importa");
+        EXPECT_EQ(QFileInfo(FicheroFoto()).isSymLink(), bytes != foto) << "only a picture takes the name";
+    }
+    EXPECT_EQ(testsupport::ReadFile(FicheroFoto()), foto);
+    EXPECT_FALSE(w->Imagen->isHidden());
+    EXPECT_EQ(QDir(prog).entryList({"*qrz*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList({"qrz.jpg"}));
+}
+
+// The system's own reason, as a full disk gives it; the size limit stands in for the disk.
+TEST_F(Biografia, AFailedWriteOfThePictureTracesTheSystemsReason) {
+    QImage ruido(700, 500, QImage::Format_RGB888);
+    for (int y = 0; y < ruido.height(); ++y)
+        for (int x = 0; x < ruido.width(); ++x) ruido.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    QByteArray grande;
+    QBuffer b(&grande);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ruido.save(&b, "BMP"));
+    ASSERT_GT(grande.size(), 1 << 20);
+    SirveImagen(kFoto, grande);
+
+    struct rlimit antes {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senyal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = antes;
+    limite.rlim_cur = 512 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    Busca("EA4XYZ");
+    const bool hecho = EsperaBiografia();
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senyal);
+    ASSERT_TRUE(hecho);
+    EXPECT_TRUE(TrazaCallbook().contains("Error 75. Path/File access error (File too large)\r\n"))
+        << TrazaCallbook().right(300).toStdString();
+    EXPECT_TRUE(w->Imagen->isHidden());
+
+    QFile::remove(FicheroFoto());
+    ASSERT_TRUE(QDir(prog).mkpath("qrz.jpg/dentro"));
+    OtraVez();
+    ASSERT_TRUE(EsperaBiografia());
+    EXPECT_TRUE(TrazaCallbook().contains("Error 75. Path/File access error (Is a directory)\r\n"))
+        << TrazaCallbook().right(300).toStdString();
+    EXPECT_FALSE(TrazaCallbook().contains("Unknown error"));
+}
+
+// The page comes from the network: it opens nothing it names and cannot hold the window.
+TEST_F(Biografia, ThePageOpensNothingAndCannotHoldTheWindow) {
+    testsupport::TempDir fuera;
+    QImage rojo(40, 40, QImage::Format_RGB32);
+    rojo.fill(Qt::red);
+    ASSERT_TRUE(rojo.save(fuera.file("rojo.png")));
+    testsupport::FifoVigilado fifo(fuera.file("fifo"));
+    SirvePagina("<html><body><p>Bio</p><img src=\"" + fuera.file("rojo.png").toStdString() + "\"><img src=\"" +
+                fifo.path().toStdString() + "\"><table>" +
+                QString("<tr><td colspan=99999>x</td></tr>").repeated(2).toStdString() + "</table></body></html>");
+    testsupport::Vigilante vigilante(60, "the biography page");
+    BuscaYEspera();
+    ASSERT_TRUE(w->WebBio->toPlainText().contains("Bio"));
+    w->WebBio->resize(400, 300);
+    EXPECT_EQ(testsupport::PixelesDeColor(*w->WebBio, Qt::red), 0) << "the picture's path was read";
+    EXPECT_FALSE(fifo.Abierto());
+    QTextTable* tabla = testsupport::PrimeraTabla(*w->WebBio->document());
+    ASSERT_NE(tabla, nullptr);
+    EXPECT_LE(tabla->columns(), navegador::SpanMaximo);
 }
 
 TEST_F(Biografia, AFailedPageEmptiesTheBrowserAndFetchesNoPicture) {

@@ -2,6 +2,8 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -124,6 +126,28 @@ TEST_F(IniFile, ANewSectionIsAppendedWithTheFilesLineEnds) {
 TEST_F(IniFile, WritingCreatesAMissingFileWithCrLf) {
     ASSERT_TRUE(ini::WritePrivateProfileString("STARTUP", "LastOpenConfig", QString::fromUtf8("/Ø/config.mdb"), ini));
     EXPECT_EQ(ReadFile(ini), "[STARTUP]\r\nLastOpenConfig=/\xD8/config.mdb\r\n");
+}
+
+// A link named like the INI is the user's own setting (one INI shared by several
+// folders): the file it names gets the key, and the link stays as the user made it.
+TEST_F(IniFile, AnIniThatIsALinkIsWrittenAtItsTargetAndStaysALink) {
+    testsupport::TempDir comun;
+    const QString compartido = comun.file("shared.ini");
+    WriteFile(compartido, "[STARTUP]\r\nLastOpenLog=log.mdb\r\n");
+    ASSERT_TRUE(QFile::link(compartido, ini));
+    ASSERT_TRUE(ini::WritePrivateProfileString("STARTUP", "LastOpenConfig", "config.mdb", ini));
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_EQ(ReadFile(compartido), "[STARTUP]\r\nLastOpenLog=log.mdb\r\nLastOpenConfig=config.mdb\r\n");
+    EXPECT_EQ(QDir(comun.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"shared.ini"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"Doruna.ini"}));
+
+    // A link to nothing is not followed to create a file where it points.
+    QFile::remove(ini);
+    ASSERT_TRUE(QFile::link(comun.file("gone.ini"), ini));
+    EXPECT_FALSE(ini::WritePrivateProfileString("STARTUP", "K", "v", ini));
+    EXPECT_EQ(ini::LastError(), EEXIST);
+    EXPECT_FALSE(QFileInfo::exists(comun.file("gone.ini")));
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
 }
 
 TEST_F(IniFile, AFileThatCannotBeWrittenGivesFalseAndTheSystemError) {

@@ -2,6 +2,12 @@
 // request the service receives raw, the answer page, and the failures of the log.
 #include "tests/spot/fixture_pexwin.h"
 
+#include "platform/navegador.h"
+
+#include <QImage>
+#include <QTextFrame>
+#include <QTextTable>
+
 #include <sqlite3.h>
 
 using Sondeo = PexwinTest;
@@ -370,4 +376,32 @@ TEST_F(Sondeo, ALogLockedByTheLoggingProgramFailsThatPollAtOnceAndTheNextTickRea
     Sondea();
     EXPECT_FALSE(w->TextoEstado().startsWith("The log cannot be read.")) << w->TextoEstado().toStdString();
     EXPECT_EQ(Consultas().size(), 1u);
+}
+
+// The answer comes from the network: shown through the cleaner and the control that
+// opens nothing, like the biography page.
+TEST_F(Sondeo, TheAnswerPageOpensNothingAndCannotHoldTheWindow) {
+    QImage rojo(40, 40, QImage::Format_RGB32);
+    rojo.fill(Qt::red);
+    ASSERT_TRUE(rojo.save(dir.file("rojo.png")));
+    testsupport::FifoVigilado fifo(dir.file("fifo"));
+    const std::string pagina = "<html><body><h3>DX-Spot sent</h3><img src=\"" + dir.file("rojo.png").toStdString() +
+                               "\"><img src=\"" + fifo.path().toStdString() + "\"><table>" +
+                               QString("<tr><td colspan=99999>x</td></tr>").repeated(2).toStdString() + "</table>";
+    servidor->Handle(RutaSpot, [pagina](const testsupport::LoggedRequest& r) {
+        testsupport::Reply a = PaginaSpot(r);
+        a.body = pagina;
+        return a;
+    });
+    Abierta();
+    Anyade(Reciente());
+    testsupport::Vigilante vigilante(60, "the answer page");
+    Sondea();
+    ASSERT_TRUE(EsperaHasta([this] { return w->WebBrowser1->toPlainText().contains("DX-Spot sent"); }));
+    w->WebBrowser1->resize(400, 300);
+    EXPECT_EQ(testsupport::PixelesDeColor(*w->WebBrowser1, Qt::red), 0) << "the picture's path was read";
+    EXPECT_FALSE(fifo.Abierto());
+    QTextTable* tabla = testsupport::PrimeraTabla(*w->WebBrowser1->document());
+    ASSERT_NE(tabla, nullptr);
+    EXPECT_LE(tabla->columns(), navegador::SpanMaximo);
 }

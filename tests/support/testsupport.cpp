@@ -6,8 +6,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +103,60 @@ void Helper::Stop() {
     proc_.closeWriteChannel();
     if (!proc_.waitForFinished(5000)) proc_.kill();
     proc_.waitForFinished(5000);
+}
+
+FifoVigilado::FifoVigilado(const QString& path) : path_(path) {
+    const QByteArray nombre = QFile::encodeName(path);
+    if (::mkfifo(nombre.constData(), 0600) != 0) qFatal("mkfifo %s failed", nombre.constData());
+    vigia_ = std::thread([this, nombre] {
+        while (!fin_) {
+            // Succeeds only while a reader has it open (or waits in open).
+            const int fd = ::open(nombre.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                abierto_ = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+}
+
+FifoVigilado::~FifoVigilado() {
+    fin_ = true;
+    vigia_.join();
+}
+
+Vigilante::Vigilante(int segundos, std::string que) {
+    hilo_ = std::thread([this, segundos, que = std::move(que)] {
+        std::unique_lock<std::mutex> l(m_);
+        if (cv_.wait_for(l, std::chrono::seconds(segundos), [this] { return fin_; })) return;
+        std::fprintf(stderr, "FAILED: still running after %d s: %s\n", segundos, que.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+}
+
+Vigilante::~Vigilante() {
+    {
+        std::lock_guard<std::mutex> l(m_);
+        fin_ = true;
+    }
+    cv_.notify_all();
+    hilo_.join();
+}
+
+int PixelesDeColor(QWidget& widget, const QColor& color) {
+    const QImage imagen = widget.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x) n += imagen.pixelColor(x, y) == color;
+    return n;
+}
+
+QTextTable* PrimeraTabla(QTextDocument& documento) {
+    for (QTextFrame* f : documento.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) return t;
+    return nullptr;
 }
 
 }  // namespace testsupport

@@ -2,17 +2,26 @@
 #pragma once
 
 #include <QApplication>
+#include <QColor>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <functional>
+#include <thread>
 
 #include <optional>
 
 #include <sys/types.h>
+
+class QTextDocument;
+class QTextTable;
 
 namespace testsupport {
 
@@ -76,6 +85,40 @@ bool ConDialogo(const std::function<void()>& disparo, const std::function<void(D
 // the rest of the test: a freed inode may be handed to the next new file, and a file
 // replaced twice could then look untouched.
 ino_t HeldInode(const QString& path, const QString& keepDir);
+
+// A FIFO that tells whether anyone opened it to read, and lets that reader go at once
+// (a writer comes and leaves): a test of code that must never open it ends, and fails,
+// instead of hanging.
+class FifoVigilado {
+public:
+    explicit FifoVigilado(const QString& path);
+    ~FifoVigilado();
+    QString path() const { return path_; }
+    bool Abierto() const { return abierto_; }
+private:
+    QString path_;
+    std::atomic<bool> abierto_{false}, fin_{false};
+    std::thread vigia_;
+};
+
+// Pixels of this colour in the widget as it paints itself.
+int PixelesDeColor(QWidget& widget, const QColor& color);
+// The first table at the top level of the document; null when it has none.
+QTextTable* PrimeraTabla(QTextDocument& documento);
+
+// Ends the test program, failed, when it is still inside this scope after `segundos`:
+// for code that on a fault would not return for minutes instead of failing at once. No
+// measure of speed: the bound is many times what the code takes.
+class Vigilante {
+public:
+    Vigilante(int segundos, std::string que);
+    ~Vigilante();
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool fin_ = false;
+    std::thread hilo_;
+};
 
 // A second real process (from build/bin) that prints a line when ready and keeps going
 // until it is told to stop or killed.

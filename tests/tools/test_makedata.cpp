@@ -401,6 +401,30 @@ TEST(MakeDataFolder, AFolderAlreadyHoldingADatabaseIsLeftAsItIs) {
     EXPECT_EQ(testsupport::ReadFile(dir.file("log.mdb")), "the user's log");
 }
 
+// A link holding a name the folder gets counts as a file there, even when it names
+// nothing: nothing is written where it points and the link stays.
+TEST(MakeDataFolder, ALinkAtANameOfTheFolderIsLeftAsItIsAndNotFollowed) {
+    for (const char* nombre : {"Doruna.ini", "log.mdb", "Pexwin.html"}) {
+        for (bool apuntaAAlgo : {true, false}) {
+            SCOPED_TRACE(std::string(nombre) + (apuntaAAlgo ? " to a file" : " to nothing"));
+            TempDir dir, fuera;
+            const QString objetivo = fuera.file("importante");
+            if (apuntaAAlgo) testsupport::WriteFile(objetivo, "lo que importa");
+            ASSERT_TRUE(QFile::link(objetivo, dir.file(nombre)));
+            EXPECT_THROW(datafolder::CreaCarpetaPrograma(dir.path()), datafolder::Error);
+            EXPECT_TRUE(QFileInfo(dir.file(nombre)).isSymLink());
+            EXPECT_EQ(QFileInfo::exists(objetivo), apuntaAAlgo);
+            if (apuntaAAlgo) EXPECT_EQ(testsupport::ReadFile(objetivo), "lo que importa");
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList{nombre});
+        }
+    }
+    TempDir dir, fuera;
+    ASSERT_TRUE(QFile::link(fuera.file("nada"), dir.file("log.mdb")));
+    EXPECT_THROW(datafolder::CreaBaseDatos(dir.file("log.mdb"), "log"), datafolder::Error);
+    EXPECT_FALSE(QFileInfo::exists(fuera.file("nada")));
+}
+
 TEST(MakeDataFolder, ASchemaOnlyDatabaseHasTheTablesAndNoRows) {
     TempDir dir;
     datafolder::CreaBaseDatos(dir.file("t.mdb"), "tablas", datafolder::Contenido::SoloEsquema);

@@ -2,13 +2,13 @@
 
 #include "callbooks/callbookwriter.h"
 #include "ctyconv.h"
+#include "platform/fichero.h"
 
 #include "sentencia.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -121,6 +121,12 @@ void EscribeValor(const QString& path, const QString& sql, const QString& valor)
     Sentencia(c.db(), sql).Texto(1, valor).Ejecuta();
 }
 
+// A link counts as there even when it names nothing: what it names is not ours to make.
+bool Existe(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 }  // namespace
 
 QString DataDir() {
@@ -157,7 +163,7 @@ void LlenaTextos(sqlite3* db) {
 
 void CreaBaseDatos(const QString& path, const QString& schemaName, Contenido contenido) {
     FicheroDe(schemaName);  // refuses an unknown name before anything is made
-    if (QFileInfo::exists(path)) throw Error(QStringLiteral("%1 already exists: not replaced").arg(path));
+    if (Existe(path)) throw Error(QStringLiteral("%1 already exists: not replaced").arg(path));
 
     const QString dir = DataDir();
     const QString esquema = dir + "/" + schemaName + ".sql";
@@ -198,7 +204,7 @@ void CreaCarpetaPrograma(const QString& dir) {
     ficheros << QStringLiteral("Doruna.ini");
     for (const char* p : kPaginas) ficheros << QString::fromLatin1(p);
     for (const QString& f : ficheros)
-        if (QFileInfo::exists(dir + "/" + f))
+        if (Existe(dir + "/" + f))
             throw Error(QStringLiteral("%1/%2 already exists: the folder is left as it is").arg(dir, f));
 
     if (!QDir().mkpath(dir + "/awards"))
@@ -223,12 +229,9 @@ void CreaCarpetaPrograma(const QString& dir) {
             hechos << destino;
         }
 
-        QSaveFile ini(dir + "/Doruna.ini");
-        if (!ini.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), ini.errorString()));
-        ini.write("[STARTUP]\nLastOpenConfig=config.mdb\nLastOpenLog=log.mdb\n");
-        if (!ini.commit())
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(ini.fileName(), ini.errorString()));
+        const QString ini = dir + "/Doruna.ini";
+        if (const int error = fichero::Sustituye(ini, "[STARTUP]\nLastOpenConfig=config.mdb\nLastOpenLog=log.mdb\n"))
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(ini, fichero::DescripcionError(error)));
     } catch (...) {
         for (const QString& h : hechos) QFile::remove(h);
         throw;
