@@ -10,7 +10,7 @@
 #include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "maintenance/mantenimiento.h"
-#include "platform/db_replace.h"
+#include "platform/db_compact.h"
 #include "shared/modulo.h"
 #include "shared/pais.h"
 
@@ -156,7 +156,7 @@ void BM_CompactacionDeUnLogDe100MB(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
-        dao::CompactAndReplace(log, "Wlog.mdb");
+        dao::CompactInPlace(log);
         compactacion += double(reloj.nsecsElapsed()) / 1e6;
     }
     state.counters["log_MB"] = QFileInfo(log).size() / 1048576.0;

@@ -3,10 +3,11 @@
 // statistics of worked squares and entities. Bralto's start-up runs it when one of its
 // database steps fails and the user asks to retry.
 //
-// - Each compaction replaces a file by its compacted copy only through
-//   dao::ExclusiveHold (platform/db_replace.h): from the test that no one else has the
-//   file to the rename nobody else gets in, and a failure or a kill never leaves the file
-//   missing or half written.
+// - Each compaction compacts its file in place (dao::CompactInPlace, platform/db_compact.h)
+//   under SQLite's own locks: no copy, no rename, so a program writing meanwhile loses
+//   nothing and one that merely has the file open goes on with it. The "in use" question
+//   comes while another program holds the file in a transaction. A database path that is
+//   a symbolic link compacts its target where it lies.
 // - Each rebuild is one transaction on its database: a failure half-way leaves the
 //   records and the statistics as they were.
 // - The address book, the work and the VHF databases are optional: a missing file skips
@@ -50,9 +51,7 @@ struct EstadoMantenimiento {
     // The tables file the start-up opened (or tried to); empty: the program folder's.
     QString RutaTablas;
 
-    // Tests: run between a durable copy and its rename (with the step's name), and after
-    // each redraw of the progress window.
-    std::function<void(const QString& paso)> AntesDeRenombrar;
+    // Tests: run after each redraw of the progress window.
     std::function<void(WProgreso&)> AlRefrescar;
 };
 

@@ -189,8 +189,8 @@ TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepaire
     for (const QString& t : textos) EXPECT_EQ(t, "Lang #0!");
     EXPECT_TRUE(barra);
 
-    // Every database replaced by its compacted copy, the tables in their own folder.
-    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_NE(Inodo(ficheros[i]), antes[i]) << ficheros[i].toStdString();
+    // Every database compacted where it lies, the tables in their own folder.
+    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_EQ(Inodo(ficheros[i]), antes[i]) << ficheros[i].toStdString();
     EXPECT_FALSE(QFileInfo::exists(prog + "/tablas.mdb"));
     EXPECT_EQ(QDir(prog).entryList({"W*"}, QDir::Files | QDir::CaseSensitive), QStringList());
     EXPECT_EQ(QDir(datos).entryList({"W*"}, QDir::Files | QDir::CaseSensitive), QStringList());
