@@ -17,7 +17,6 @@ namespace mantenimiento {
 namespace {
 
 using modulo::EstadoModulo;
-using modulo::TextoIdioma;
 using modulo::Trace;
 
 const QString Aviso = QStringLiteral("Warning !");
@@ -39,7 +38,7 @@ struct Paso {
 };
 
 QString EnUso(const QString& fichero) {
-    return TextoIdioma("Archivo") + fichero + TextoIdioma("EnUso") + ". " + TextoIdioma("QuiereReintentar?");
+    return TextoMantenimiento("Archivo") + fichero + TextoMantenimiento("EnUso") + ". " + TextoMantenimiento("QuiereReintentar?");
 }
 
 // The step's own failure: its message box, its trace line, then the program's end.
@@ -49,12 +48,12 @@ QString EnUso(const QString& fichero) {
             modulo::ControlAdminVista(numero, descripcion);
         } else {
             const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " in CompactarDirecc. " + descripcion;
-            prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, TextoIdioma("Atencion"));
+            prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, TextoMantenimiento("Atencion"));
             Trace(texto);
             modulo::FinPrograma();
         }
     } else {
-        prompt::MsgBox(descripcion, prompt::OKOnly, prompt::Critical, p.mensajesFijos ? Aviso : TextoIdioma("Atencion"));
+        prompt::MsgBox(descripcion, prompt::OKOnly, prompt::Critical, p.mensajesFijos ? Aviso : TextoMantenimiento("Atencion"));
         Trace("Error in " + p.nombre + ". " + descripcion);
         modulo::FinPrograma();
     }
@@ -78,11 +77,11 @@ void Compacta(const Paso& p) {
     }
 
     WProgreso progreso;
-    const QString texto1 = TextoIdioma(p.clave1);
-    const QString texto2 = p.textosAlPrincipio ? TextoIdioma(p.clave2) : QString();
+    const QString texto1 = TextoMantenimiento(p.clave1);
+    const QString texto2 = p.textosAlPrincipio ? TextoMantenimiento(p.clave2) : QString();
     progreso.Muestra(texto1);
     if (p.base) modulo::Ignorando([&] { (e.*p.base).Close(); });
-    if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoIdioma(p.clave2));
+    if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoMantenimiento(p.clave2));
 
     // In place: the file is never missing, and a program that has it open goes on with it.
     for (;;) {
@@ -98,7 +97,7 @@ void Compacta(const Paso& p) {
                 break;
             }
             if (!p.pruebaExclusiva || !EsEnUso(fallo.Number)) InformaError(p, fallo.Number, fallo.Description);
-            const QString titulo = p.mensajesFijos ? Aviso : TextoIdioma("Atencion");
+            const QString titulo = p.mensajesFijos ? Aviso : TextoMantenimiento("Atencion");
             if (prompt::MsgBox(p.textoEnUso(), prompt::YesNo, prompt::Question, titulo) == prompt::Yes) continue;
             modulo::FinPrograma();
             throw Abandonado();
@@ -168,8 +167,9 @@ void CompactarVhf() {
 
 void CompactarLaBD() {
     Trace("Entering CompactarLaBD");
+    LeeTextosMantenimiento();
     modulo::Ignorando([] {
-        if (windows::FindWindow(TextoIdioma("BRTWPrincipal")) || windows::FindWindow(TextoIdioma("NoResp")))
+        if (windows::FindWindow(TextoMantenimiento("BRTWPrincipal")) || windows::FindWindow(TextoMantenimiento("NoResp")))
             QThread::msleep(1000);
     });
     modulo::DescargaFormularios();

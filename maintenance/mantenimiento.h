@@ -21,6 +21,7 @@
 #include "platform/db.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <exception>
@@ -51,6 +52,9 @@ struct EstadoMantenimiento {
     // The tables file the start-up opened (or tried to); empty: the program folder's.
     QString RutaTablas;
 
+    // The texts of the maintenance's keys, once read.
+    std::optional<QHash<QString, QString>> Textos;
+
     // Tests: run after each redraw of the progress window.
     std::function<void(WProgreso&)> AlRefrescar;
 };
@@ -64,6 +68,17 @@ QString RutaTablas();
 struct Abandonado : std::exception {
     const char* what() const noexcept override { return "the maintenance was given up"; }
 };
+
+// ---- Language texts -------------------------------------------------------------------
+
+// The maintenance runs before the start-up has read the language. Its texts are those of
+// the configured language (the module's, else the configuration's Idioma), read all at
+// once from the tables file (and the user's language file) opened read-only and let go
+// again, so that nothing of it is held when the file is compacted. A key they lack, or
+// files that cannot be read, give the program's own English text.
+void LeeTextosMantenimiento();
+// Read on the first use when LeeTextosMantenimiento has not run.
+QString TextoMantenimiento(const QString& clave);
 
 // ---- Driver and compaction ------------------------------------------------------------
 

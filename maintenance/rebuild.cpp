@@ -57,7 +57,7 @@ std::unique_ptr<WProgreso> Progreso(dao::Recordset& rs, const QString& clave) {
     if (rs.Eof()) return nullptr;
     rs.MoveLast();
     auto progreso = std::make_unique<WProgreso>();
-    progreso->Muestra(modulo::TextoIdioma(clave));
+    progreso->Muestra(TextoMantenimiento(clave));
     progreso->PonBarra(rs.RecordCount());
     rs.MoveFirst();
     return progreso;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QThread>
 
@@ -107,22 +108,66 @@ TEST_F(Compactar, EachStepShowsItsTextsAndOnlyTheRebuildsTheirBar) {
         EXPECT_FALSE(w->isVisible() && w->objectName() == "WProgreso") << "a progress window outlived its step";
 }
 
-TEST_F(Compactar, BeforeTheLanguageIsReadEveryTextIsTheFirstLanguagesPlaceholder) {
-    Arranque();
-    QStringList textos;
-    const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
-    bool capturada = false;
-    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
-        textos << v.Label1->text();
-        const QProgressBar* barra = v.ProgressBar1;
-        if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum() &&
-            barra->maximum() > 10) {
-            capturada = v.grab().save(capturas + "/progreso_sin_idioma.png");
-        }
+// The maintenance runs before the start-up has read the language: its window and its
+// question speak the configured language all the same, and English where the tables
+// cannot be read.
+TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfiguredLanguage) {
+    const struct {
+        const char* caso;
+        int idioma;
+        bool sinTablas;
+        QString actualiz, reparando, compactando, pregunta, titulo;
+    } casos[] = {
+        {"es", 1, false, "Actualizando las direcciones...", "Reparando el libro de guardia...",
+         "Compactando el libro de guardia...", "Archivo Libro.MDB en uso. ¿Quiere volver a intentarlo?", "Atención"},
+        {"en", 2, false, "Updating the address book...", "Repairing the log database...",
+         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention"},
+        {"ca", 3, false, "Actualitzant les adreces...", "Reparant el llibre de guàrdia...",
+         "Compactant el llibre de guàrdia...", "Fitxer Libro.MDB en ús. Voleu tornar-ho a provar?", "Atenció"},
+        // Not chosen yet, and a tables file that cannot be read: the program's own English.
+        {"sin_elegir", 999, false, "Updating the address book...", "Repairing the log database...",
+         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention"},
+        {"sin_tablas", 3, true, "", "Repairing the log database...", "Compacting the log database...",
+         "File Libro.MDB in use. Do you want to retry?", "Attention"},
     };
-    CompactarLaBD();
-    textos.removeDuplicates();
-    EXPECT_EQ(textos, QStringList({"Lang #0!"}));
+    const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        CarpetaNueva(c.caso);
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        Arranque();
+        QStringList textos;
+        bool capturada = false;
+        const auto anota = [&](mantenimiento::WProgreso& v) {
+            if (textos.isEmpty() || textos.last() != v.Label1->text()) textos << v.Label1->text();
+            const QProgressBar* barra = v.ProgressBar1;
+            if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum())
+                capturada = v.grab().save(QString("%1/progreso_%2.png").arg(capturas, c.caso));
+        };
+        mantenimiento::Estado().AlRefrescar = anota;
+        if (c.sinTablas) {
+            ASSERT_TRUE(QDir().rename(prog + "/tablas.mdb", prog + "/tablas.aparte"));
+        } else {
+            CompactarLaBD();
+            ASSERT_FALSE(textos.isEmpty());
+            EXPECT_EQ(textos.first(), c.actualiz);
+            EXPECT_FALSE(textos.contains("Lang #0!")) << textos.join(" / ").toStdString();
+            textos.clear();
+            Reinicia();
+            Arranque();
+            mantenimiento::Estado().AlRefrescar = anota;
+        }
+
+        const auto holder = Retiene(prog + "/log.mdb");
+        script->Answer(prompt::No);
+        EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
+        EXPECT_EQ(textos, QStringList({c.reparando, c.compactando}));
+        ASSERT_EQ(script->Prompts().size(), 1u);
+        EXPECT_EQ(Mensaje(0).text, c.pregunta);
+        EXPECT_EQ(Mensaje(0).title, c.titulo);
+        if (!capturas.isEmpty())
+            prompt::detail::CreateMessageBox(Mensaje(0))->grab().save(QString("%1/en_uso_%2.png").arg(capturas, c.caso));
+    }
 }
 
 // The "in use" question of each step that asks it, with a second process holding the file
@@ -206,7 +251,7 @@ TEST_F(Compactar, NoToTheQuestionEndsTheProgramAndAReadOnlyFileAsksItToo) {
         script->Answer(prompt::No);
         EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
         ASSERT_EQ(script->Prompts().size(), 1u);
-        EXPECT_EQ(Mensaje(0).text, "Lang #0! Libro.MDB Lang #0!. Lang #0!");
+        EXPECT_EQ(Mensaje(0).text, "File Libro.MDB in use. Do you want to retry?");
         EXPECT_EQ(fines, QStringList({"FinPrograma"}));
         EXPECT_EQ(testsupport::ReadFile(log), antes);
         EXPECT_EQ(Copias(prog), QStringList());
@@ -241,16 +286,16 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
         QString titulo;
         QString traza;
     } casos[] = {
-        {"CompactarLog", mantenimiento::CompactarLog, "log.mdb", false, "%1", "Lang #0!", "Error in CompactarLog. %1"},
-        {"CompactarConfig", mantenimiento::CompactarConfig, "config.mdb", false, "%1", "Lang #0!",
+        {"CompactarLog", mantenimiento::CompactarLog, "log.mdb", false, "%1", "Attention", "Error in CompactarLog. %1"},
+        {"CompactarConfig", mantenimiento::CompactarConfig, "config.mdb", false, "%1", "Attention",
          "Error in CompactarConfig. %1"},
         {"CompactarTablas", mantenimiento::CompactarTablas, "tablas.mdb", false, "%1", "Warning !",
          "Error in CompactarTablas. %1"},
         {"CompactarDirecc", mantenimiento::CompactarDirecc, "direcc.mdb", false, "Error 3343 in CompactarDirecc. %1",
-         "Lang #0!", "Error 3343 in CompactarDirecc. %1"},
-        {"CompactarVhf", mantenimiento::CompactarVhf, "vhf.mdb", false, "%1", "Lang #0!", "Error in CompactarVhf. %1"},
+         "Attention", "Error 3343 in CompactarDirecc. %1"},
+        {"CompactarVhf", mantenimiento::CompactarVhf, "vhf.mdb", false, "%1", "Attention", "Error in CompactarVhf. %1"},
         // No question for the work database: the compaction itself finds it held.
-        {"CompactarWork", mantenimiento::CompactarWork, "work.mdb", true, "%1", "Lang #0!", "Error in CompactarWork. %1"},
+        {"CompactarWork", mantenimiento::CompactarWork, "work.mdb", true, "%1", "Attention", "Error in CompactarWork. %1"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.paso);
