@@ -102,6 +102,10 @@ void RebuildDirecc();
 void RebuildTablaLocators();
 // Gives each Null field of the record being edited its default, by the field's type.
 void RellenaCamposNulos(dao::Recordset& rs);
+// That default by the field's name and type; none: the field stays Null. A text field
+// SOLOINDICATIVO takes the base callsign of the record's Estacion instead.
+std::optional<QVariant> ValorDeCampoNulo(const QString& nombre, int tipo);
+bool EsCampoSoloIndicativo(const QString& nombre, int tipo);
 // The bands, the validity dates and the award names from dbTablas.
 void CargaTablasReferencia();
 
@@ -119,6 +123,34 @@ qint16 IndiceDiploma(const QString& nombre);
 bool EsEntidadValida(int d, const QDateTime& fecha);
 
 // ---- Counting one QSO -----------------------------------------------------------------
+
+// The counts of some QSOs in memory, by row of each statistics table, by the rules of
+// ActualizaEstadisticasQSO. Escribe adds them to the tables: a row that is there gets
+// them added, a missing one is added; each row written once. Tables known to be empty
+// (emptied in the same transaction) only get rows added.
+class CuentaEstadisticas {
+public:
+    void Cuenta(const QString& completado, bool swl, const QString& locator, double frecuencia,
+                const QString& propagacion, const QString& qslRecibida, int entidad, const QString& modo);
+    // The two halves, as ActualizaTablaLocators and ActualizaEntidadesDxcc count.
+    void CuentaLocator(double frecuencia, const QString& locator, const QString& propagacion,
+                       const QString& qslRecibida);
+    void CuentaEntidad(double frecuencia, const QString& qslRecibida, const QString& propagacion, int entidad,
+                       const QString& modo);
+    void Escribe(dao::Database& log, bool tablasVacias = false);
+
+private:
+    struct Fila {
+        QVariantList clave;
+        int qsos = 0, confirmaciones = 0;
+    };
+    struct Tabla {
+        std::vector<Fila> filas;
+        QHash<QString, size_t> indice;  // the key as the table compares it
+    };
+    static void Suma(Tabla& t, const QVariantList& clave, bool confirmado);
+    Tabla locators_, entidades_;
+};
 
 // The QSO the recordset stands on, into locators and EntidadesDxcc of dbLog.
 void ActualizaEstadisticasQSO(dao::Recordset& rs);

@@ -63,10 +63,18 @@ std::unique_ptr<WProgreso> Progreso(dao::Recordset& rs, const QString& clave) {
     return progreso;
 }
 
-// The positions of the log's fields the repair works on, looked up once for the walk.
+// The log's fields the repair and the counting work on, by their positions in the walk.
 struct CamposLog {
     int Estacion, FechaHora, HoraFin, CodDXCC, ZonaCQ, ZonaITU, Continente, Locator, IndUsado, MiLocator,
-        QSLManager, Diploma = -1;
+        QSLManager, Completado, SWL, Frecuencia, TipoPropa, QSLR, Modo, Diploma = -1;
+
+    static QStringList Nombres(qint16 diploma) {
+        QStringList n = {"Estacion", "FechaHora", "HoraFin", "CodDXCC", "ZonaCQ", "ZonaITU",
+                         "Continente", "Locator", "IndUsado", "MiLocator", "QSLManager", "Completado",
+                         "SWL", "Frecuencia", "TipoPropa", "QSLR", "Modo"};
+        if (diploma > 0) n << "Diploma" + QString::number(diploma);
+        return n;
+    }
 
     CamposLog(dao::Recordset& rs, qint16 diploma) {
         auto pos = [&rs](const QString& nombre) {
@@ -75,20 +83,42 @@ struct CamposLog {
                 if (rs.Fields(i).Name().compare(nombre, Qt::CaseInsensitive) == 0) return i;
             return 0;
         };
-        Estacion = pos("Estacion");
-        FechaHora = pos("FechaHora");
-        HoraFin = pos("HoraFin");
-        CodDXCC = pos("CodDXCC");
-        ZonaCQ = pos("ZonaCQ");
-        ZonaITU = pos("ZonaITU");
-        Continente = pos("Continente");
-        Locator = pos("Locator");
-        IndUsado = pos("IndUsado");
-        MiLocator = pos("MiLocator");
-        QSLManager = pos("QSLManager");
-        if (diploma > 0) Diploma = pos("Diploma" + QString::number(diploma));
+        int* const campos[] = {&Estacion, &FechaHora, &HoraFin, &CodDXCC, &ZonaCQ, &ZonaITU,
+                               &Continente, &Locator, &IndUsado, &MiLocator, &QSLManager, &Completado,
+                               &SWL, &Frecuencia, &TipoPropa, &QSLR, &Modo, &Diploma};
+        const QStringList nombres = Nombres(diploma);
+        for (qsizetype i = 0; i < nombres.size(); ++i) *campos[i] = pos(nombres[i]);
     }
 };
+
+// Every empty field of the log gets its default at once, as RellenaCamposNulos gives it
+// record by record: one statement over the table, not an edit of every record.
+void RellenaNulosDelLog(dao::Database& log) {
+    QStringList asignaciones, vacios;
+    QVariantList valores;
+    QString soloIndicativo;
+    for (const dao::TableDefField& f : log.TableFields("log")) {
+        const QString c = "\"" + QString(f.Name).replace("\"", "\"\"") + "\"";
+        if (EsCampoSoloIndicativo(f.Name, f.Type)) {
+            soloIndicativo = c;
+        } else if (const std::optional<QVariant> valor = ValorDeCampoNulo(f.Name, f.Type)) {
+            asignaciones << c + " = COALESCE(" + c + ", ?)";
+            vacios << c + " IS NULL";
+            valores << *valor;
+        }
+    }
+    if (!asignaciones.isEmpty())
+        log.Execute("UPDATE log SET " + asignaciones.join(", ") + " WHERE " + vacios.join(" OR ") + ";", valores);
+    if (soloIndicativo.isEmpty()) return;
+    // Its default is the base callsign of the record's Estacion, once that has its own.
+    for (dao::Recordset rs = log.OpenRecordset("SELECT Estacion, " + soloIndicativo + " FROM log WHERE " +
+                                               soloIndicativo + " IS NULL;");
+         !rs.Eof(); rs.MoveNext()) {
+        rs.Edit();
+        rs.Fields(1) = modulo::ExtraeSoloIndicativo(rs.Fields(0).Value().toString());
+        rs.Update();
+    }
+}
 
 bool EsPrefijoTPEA(const QString& indicativo) {
     static const QStringList prefijos = {"EA", "EB", "EC", "ED", "EE", "EF", "EG", "EH", "AM", "AN", "AO"};
@@ -198,19 +228,25 @@ void RebuildTablaLocators() {
         if (!v.isNull()) m = v.toInt();
     }
 
-    dao::Recordset rs = e.dbLog.OpenRecordset("SELECT * FROM log;");
+    RellenaNulosDelLog(e.dbLog);
+    // The counts in memory, each row of the tables written once at the end.
+    CuentaEstadisticas cuenta;
+    dao::Recordset rs = e.dbLog.OpenRecordset("SELECT " + CamposLog::Nombres(n).join(", ") + " FROM log;");
     std::unique_ptr<WProgreso> progreso = Progreso(rs, "ActualizLocators");
     if (progreso) {
-        const CamposLog campos(rs, n);
+        const CamposLog c(rs, n);
         for (; !rs.Eof(); rs.MoveNext()) {
             rs.Edit();
-            RellenaCamposNulos(rs);
-            ReparaQSO(rs, campos, m);
+            ReparaQSO(rs, c, m);
             rs.Update();
-            ActualizaEstadisticasQSO(rs);
+            auto texto = [&rs](int campo) { return rs.Fields(campo).Value().toString(); };
+            cuenta.Cuenta(texto(c.Completado), rs.Fields(c.SWL).Value().toBool(), texto(c.Locator),
+                          rs.Fields(c.Frecuencia).Value().toDouble(), texto(c.TipoPropa), texto(c.QSLR),
+                          rs.Fields(c.CodDXCC).Value().toInt(), texto(c.Modo));
             progreso->Avanza();
         }
     }
+    cuenta.Escribe(e.dbLog, true);
     progreso.reset();
     rs.Close();
     transaccion.Confirma();
