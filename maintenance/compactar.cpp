@@ -38,7 +38,8 @@ struct Paso {
 };
 
 QString EnUso(const QString& fichero) {
-    return TextoMantenimiento("Archivo") + fichero + TextoMantenimiento("EnUso") + ". " + TextoMantenimiento("QuiereReintentar?");
+    return TextoMantenimiento("Archivo") + fichero + TextoMantenimiento("EnUso") + ". " +
+           TextoMantenimiento("QuiereReintentar?");
 }
 
 // The step's own failure: its message box, its trace line, then the program's end.
@@ -53,7 +54,8 @@ QString EnUso(const QString& fichero) {
             modulo::FinPrograma();
         }
     } else {
-        prompt::MsgBox(descripcion, prompt::OKOnly, prompt::Critical, p.mensajesFijos ? Aviso : TextoMantenimiento("Atencion"));
+        prompt::MsgBox(descripcion, prompt::OKOnly, prompt::Critical,
+                       p.mensajesFijos ? Aviso : TextoMantenimiento("Atencion"));
         Trace("Error in " + p.nombre + ". " + descripcion);
         modulo::FinPrograma();
     }

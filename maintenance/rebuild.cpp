@@ -7,6 +7,7 @@
 #include "shared/modulo.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <memory>
 
@@ -92,8 +93,14 @@ struct CamposLog {
 };
 
 // Every empty field of the log gets its default at once, as RellenaCamposNulos gives it
-// record by record: one statement over the table, not an edit of every record.
+// record by record: one statement over the table, not an edit of every record. A field
+// of an index gets its own statement, which touches the index only where it is empty.
 void RellenaNulosDelLog(dao::Database& log) {
+    QSet<QString> indexados;
+    for (dao::Recordset rs = log.OpenRecordset("SELECT DISTINCT ii.name FROM pragma_index_list('log') il, "
+                                               "pragma_index_info(il.name) ii;");
+         !rs.Eof(); rs.MoveNext())
+        indexados.insert(rs.Fields(0).Value().toString().toUpper());
     QStringList asignaciones, vacios;
     QVariantList valores;
     QString soloIndicativo;
@@ -102,6 +109,10 @@ void RellenaNulosDelLog(dao::Database& log) {
         if (EsCampoSoloIndicativo(f.Name, f.Type)) {
             soloIndicativo = c;
         } else if (const std::optional<QVariant> valor = ValorDeCampoNulo(f.Name, f.Type)) {
+            if (indexados.contains(f.Name.toUpper())) {
+                log.Execute("UPDATE log SET " + c + " = ? WHERE " + c + " IS NULL;", {*valor});
+                continue;
+            }
             asignaciones << c + " = COALESCE(" + c + ", ?)";
             vacios << c + " IS NULL";
             valores << *valor;
