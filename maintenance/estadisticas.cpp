@@ -67,28 +67,40 @@ void CuentaEstadisticas::CuentaEntidad(double frecuencia, const QString& qslReci
 }
 
 void CuentaEstadisticas::Escribe(dao::Database& log, bool tablasVacias) {
+    // Rows added a batch per statement: one statement for each row costs more than the row.
+    constexpr qsizetype kPorSentencia = 64;
     const struct {
         const Tabla& tabla;
-        const char* actualiza;
-        const char* anyade;
-    } destinos[] = {
-        {locators_,
-         "UPDATE locators SET NroQSOs = COALESCE(NroQSOs, 0) + ?, NroConfirmaciones = COALESCE(NroConfirmaciones, 0) + ? "
-         "WHERE Banda = ? AND Locator = ? AND TipoPropa = ?;",
-         "INSERT INTO locators (NroQSOs, NroConfirmaciones, Banda, Locator, TipoPropa) VALUES (?, ?, ?, ?, ?);"},
-        {entidades_,
-         "UPDATE EntidadesDxcc SET NroQSOs = COALESCE(NroQSOs, 0) + ?, NroConfirmaciones = "
-         "COALESCE(NroConfirmaciones, 0) + ? WHERE Banda = ? AND DXCC = ? AND TipoPropa = ? AND Modo = ?;",
-         "INSERT INTO EntidadesDxcc (NroQSOs, NroConfirmaciones, Banda, DXCC, TipoPropa, Modo) VALUES (?, ?, ?, ?, ?, ?);"},
-    };
+        const char* nombre;
+        QStringList clave;
+    } destinos[] = {{locators_, "locators", {"Banda", "Locator", "TipoPropa"}},
+                    {entidades_, "EntidadesDxcc", {"Banda", "DXCC", "TipoPropa", "Modo"}}};
     for (const auto& d : destinos) {
+        const QString actualiza = QString("UPDATE %1 SET NroQSOs = COALESCE(NroQSOs, 0) + ?, NroConfirmaciones = "
+                                          "COALESCE(NroConfirmaciones, 0) + ? WHERE %2 = ?;")
+                                      .arg(d.nombre, d.clave.join(" = ? AND "));
+        const QString fila = "(" + QStringList(d.clave.size() + 2, "?").join(", ") + ")";
+        auto anyade = [&](const QVariantList& valores, qsizetype filas) {
+            log.Execute(QString("INSERT INTO %1 (NroQSOs, NroConfirmaciones, %2) VALUES ")
+                            .arg(d.nombre, d.clave.join(", ")) +
+                            QStringList(filas, fila).join(", ") + ";",
+                        valores);
+        };
+        QVariantList pendientes;
+        qsizetype filas = 0;
         for (const Fila& f : d.tabla.filas) {
             const QVariantList valores = QVariantList{f.qsos, f.confirmaciones} + f.clave;
-            if (tablasVacias || log.Execute(d.actualiza, valores) == 0) log.Execute(d.anyade, valores);
+            if (!tablasVacias && log.Execute(actualiza, valores) > 0) continue;
+            pendientes += valores;
+            if (++filas == kPorSentencia) {
+                anyade(pendientes, filas);
+                pendientes.clear();
+                filas = 0;
+            }
         }
+        if (filas > 0) anyade(pendientes, filas);
     }
 }
-
 
 bool QSOCompletado(const QString& completado) {
     return !(completado == QLatin1String("?") || completado.startsWith(QLatin1Char('N')));
