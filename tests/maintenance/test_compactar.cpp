@@ -143,6 +143,8 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
             const QProgressBar* barra = v.ProgressBar1;
             if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum())
                 capturada = v.grab().save(QString("%1/progreso_%2.png").arg(capturas, c.caso));
+            if (!capturas.isEmpty() && v.Label1->text() == c.compactando)
+                v.grab().save(QString("%1/compactando_%2.png").arg(capturas, c.caso));
         };
         mantenimiento::Estado().AlRefrescar = anota;
         if (c.sinTablas) {
