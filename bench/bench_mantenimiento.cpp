@@ -1,8 +1,10 @@
 // The maintenance on a large log of a demo program folder:
 // - the statistics rebuild of a generated log of 100,000 QSOs of real callsigns (the
 //   field's list of active callsigns), one in ten with its entity, a zone or its
-//   continent lost: its time, and the process's peak memory (peak_MB) and how much the
-//   rebuild added to it (added_MB);
+//   continent lost: its time beside its limit, one SQL pass that gives the same counts
+//   (ratio: rebuild / limit, medians of five rounds; same_counts 1 when the two agree),
+//   and the process's peak memory (peak_MB) and how much the rebuild added to it
+//   (added_MB);
 // - the in-place compaction of a 100 MB log against a plain, durable copy of the same
 //   file in the same folder (copy_ratio: compaction time / copy time, one run).
 //
@@ -10,7 +12,7 @@
 #include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "maintenance/mantenimiento.h"
-#include "platform/db_replace.h"
+#include "platform/db_compact.h"
 #include "shared/modulo.h"
 #include "shared/pais.h"
 
@@ -22,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
@@ -117,17 +121,92 @@ struct Carpeta {
     }
 };
 
+// The limit of the rebuild: one SQL pass over the log that gives the same counts, written
+// into the statistics tables in one transaction, as the rebuild writes them.
+void PasadaSql() {
+    dao::Database& log = modulo::Estado().dbLog;
+    log.Execute("CREATE TEMP TABLE IF NOT EXISTS bandas (Orden INTEGER, Nombre TEXT, Desde DOUBLE, Hasta DOUBLE)");
+    log.Execute("DELETE FROM temp.bandas");
+    int orden = 0;
+    for (const mantenimiento::Banda& b : mantenimiento::Estado().Bandas)
+        log.Execute("INSERT INTO temp.bandas VALUES (?, ?, ?, ?)", {++orden, b.Nombre, b.Desde, b.Hasta});
+    // The first band that holds the frequency, the exact keys and the confirmed QSLs of the rules.
+    const QString comun =
+        " FROM log l JOIN temp.bandas b ON b.Orden = (SELECT MIN(Orden) FROM temp.bandas c WHERE l.Frecuencia "
+        "BETWEEN c.Desde AND c.Hasta) WHERE l.Completado <> '?' COLLATE BINARY AND substr(l.Completado, 1, 1) <> 'N' "
+        "COLLATE BINARY AND NOT l.SWL ";
+    const QString clave = "CASE WHEN l.TipoPropa = 'EME' COLLATE BINARY THEN 'E' WHEN l.TipoPropa = 'SAT' COLLATE BINARY "
+                          "THEN 'S' ELSE 'T' END";
+    log.BeginTrans();
+    log.Execute("DELETE FROM locators");
+    log.Execute("DELETE FROM EntidadesDxcc");
+    log.Execute("INSERT INTO locators (Banda, Locator, TipoPropa, NroQSOs, NroConfirmaciones) SELECT b.Nombre, "
+                "substr(l.Locator, 1, 4), " + clave + ", COUNT(*), SUM(upper(l.QSLR) IN ('D', 'B'))" + comun +
+                "AND length(l.Locator) IN (4, 6) GROUP BY b.Nombre, upper(substr(l.Locator, 1, 4)), 3");
+    log.Execute("INSERT INTO EntidadesDxcc (Banda, DXCC, TipoPropa, NroQSOs, Modo, NroConfirmaciones) SELECT b.Nombre, "
+                "CAST(l.CodDXCC AS TEXT), " + clave + ", COUNT(*), l.Modo, SUM(upper(l.QSLR) IN ('D', 'B'))" + comun +
+                "AND l.CodDXCC > 0 GROUP BY b.Nombre, l.CodDXCC, 3, upper(l.Modo)");
+    log.CommitTrans();
+}
+
+// What the statistics tables hold, to tell that the limit counts what the rebuild counts.
+QString Recuento() {
+    dao::Database& log = modulo::Estado().dbLog;
+    QStringList partes;
+    for (const char* tabla : {"locators", "EntidadesDxcc"}) {
+        dao::Recordset rs = log.OpenRecordset(QString("SELECT COUNT(*), SUM(NroQSOs), SUM(NroConfirmaciones) FROM %1").arg(tabla));
+        partes << rs.Fields(0).Value().toString() + "/" + rs.Fields(1).Value().toString() + "/" +
+                      rs.Fields(2).Value().toString();
+    }
+    return partes.join(" ");
+}
+
+double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The rebuild beside its limit, round after round on the same log as generated (each
+// round starts from a copy of it), the medians of five rounds.
 void BM_RebuildTablaLocators100k(benchmark::State& state) {
     Carpeta carpeta(100000, 20);
+    const QString log = carpeta.prog + "/log.mdb";
+    modulo::Estado().dbLog.Close();
+    QFile::copy(log, log + ".generado");
+    std::vector<double> rebuild, limite;
+    bool iguales = true;
     for (auto _ : state) {
-        const long antes = StatusKb("VmRSS:");
-        ReiniciaPico();
-        mantenimiento::RebuildTablaLocators();
-        state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024.0;
-        state.counters["added_MB"] = (StatusKb("VmHWM:") - antes) / 1024.0;
+        for (int ronda = 0; ronda < 5; ++ronda) {
+            state.PauseTiming();
+            modulo::Estado().dbLog.Close();
+            for (const char* lado : {"", "-wal", "-shm"}) QFile::remove(log + lado);
+            QFile::copy(log + ".generado", log);
+            modulo::Estado().dbLog = modulo::Estado().WRKLog.OpenDatabase(log);
+            const long antes = StatusKb("VmRSS:");
+            ReiniciaPico();
+            state.ResumeTiming();
+            QElapsedTimer reloj;
+            reloj.start();
+            mantenimiento::RebuildTablaLocators();
+            rebuild.push_back(double(reloj.nsecsElapsed()) / 1e6);
+            state.PauseTiming();
+            if (ronda == 0) {
+                state.counters["peak_MB"] = StatusKb("VmHWM:") / 1024.0;
+                state.counters["added_MB"] = (StatusKb("VmHWM:") - antes) / 1024.0;
+            }
+            const QString cuenta = Recuento();
+            reloj.start();
+            PasadaSql();
+            limite.push_back(double(reloj.nsecsElapsed()) / 1e6);
+            iguales = iguales && Recuento() == cuenta;
+            if (ronda == 0) std::fprintf(stderr, "counts (rows/QSOs/confirmed): %s\n", qPrintable(cuenta));
+            state.ResumeTiming();
+        }
     }
-    dao::Recordset rs = modulo::Estado().dbLog.OpenRecordset("SELECT SUM(NroQSOs) FROM locators");
-    state.counters["squares_counted"] = rs.Fields(0).Value().toDouble();
+    state.counters["rebuild_ms"] = Mediana(rebuild);
+    state.counters["limit_ms"] = Mediana(limite);
+    state.counters["ratio"] = Mediana(rebuild) / Mediana(limite);
+    state.counters["same_counts"] = iguales ? 1 : 0;
 }
 BENCHMARK(BM_RebuildTablaLocators100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -156,7 +235,7 @@ void BM_CompactacionDeUnLogDe100MB(benchmark::State& state) {
         state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
-        dao::CompactAndReplace(log, "Wlog.mdb");
+        dao::CompactInPlace(log);
         compactacion += double(reloj.nsecsElapsed()) / 1e6;
     }
     state.counters["log_MB"] = QFileInfo(log).size() / 1048576.0;

@@ -2,7 +2,7 @@
 #include "maintenance/mantenimiento.h"
 #include "maintenance/wprogreso.h"
 
-#include "platform/db_replace.h"
+#include "platform/db_compact.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/windows.h"
@@ -17,7 +17,6 @@ namespace mantenimiento {
 namespace {
 
 using modulo::EstadoModulo;
-using modulo::TextoIdioma;
 using modulo::Trace;
 
 const QString Aviso = QStringLiteral("Warning !");
@@ -28,9 +27,8 @@ QString Programa() { return paths::CarpetaPrograma(); }
 struct Paso {
     QString nombre;
     std::function<QString()> ruta;
-    QString temporal;                        // the copy's name, beside the file
     dao::Database EstadoModulo::*base;       // closed before and opened again after; null: none
-    bool pruebaExclusiva;                    // the "in use" question before the copy
+    bool pruebaExclusiva;                    // the "in use" question while another program holds it
     QString clave1, clave2;                  // progress texts; clave2 empty: no second one
     bool textosAlPrincipio;                  // both texts fetched before the file is closed
     bool opcional;                           // a missing file skips the step
@@ -40,7 +38,8 @@ struct Paso {
 };
 
 QString EnUso(const QString& fichero) {
-    return TextoIdioma("Archivo") + fichero + TextoIdioma("EnUso") + ". " + TextoIdioma("QuiereReintentar?");
+    return TextoMantenimiento("Archivo") + fichero + TextoMantenimiento("EnUso") + ". " +
+           TextoMantenimiento("QuiereReintentar?");
 }
 
 // The step's own failure: its message box, its trace line, then the program's end.
@@ -50,37 +49,23 @@ QString EnUso(const QString& fichero) {
             modulo::ControlAdminVista(numero, descripcion);
         } else {
             const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " in CompactarDirecc. " + descripcion;
-            prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, TextoIdioma("Atencion"));
+            prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, TextoMantenimiento("Atencion"));
             Trace(texto);
             modulo::FinPrograma();
         }
     } else {
-        prompt::MsgBox(descripcion, prompt::OKOnly, prompt::Critical, p.mensajesFijos ? Aviso : TextoIdioma("Atencion"));
+        prompt::MsgBox(descripcion, prompt::OKOnly, prompt::Critical,
+                       p.mensajesFijos ? Aviso : TextoMantenimiento("Atencion"));
         Trace("Error in " + p.nombre + ". " + descripcion);
         modulo::FinPrograma();
     }
     throw Abandonado();
 }
 
-// The test that no other program has the file; held until the copy has taken its place.
-// Null for a tables file the user may not write, which Bralto only reads.
-std::unique_ptr<dao::ExclusiveHold> Toma(const Paso& p, const QString& ruta) {
-    for (;;) {
-        try {
-            return std::make_unique<dao::ExclusiveHold>(ruta);
-        } catch (const dao::DaoError& e) {
-            if (e.Number == dao::ErrPermissionDenied && p.mensajesFijos) {
-                Trace(p.nombre + ": " + ruta + " cannot be written; left as it is");
-                return nullptr;
-            }
-            if (e.Number != dao::ErrAlreadyOpen && e.Number != dao::ErrPermissionDenied)
-                InformaError(p, e.Number, e.Description);
-            const QString titulo = p.mensajesFijos ? Aviso : TextoIdioma("Atencion");
-            if (prompt::MsgBox(p.textoEnUso(), prompt::YesNo, prompt::Question, titulo) == prompt::Yes) continue;
-            modulo::FinPrograma();
-            throw Abandonado();
-        }
-    }
+// Another program holds the file: a program of ours exclusively, a transaction of any
+// SQLite program, or it cannot be written, as the old engine's exclusive test found.
+bool EsEnUso(int numero) {
+    return numero == dao::ErrAlreadyOpen || numero == dao::ErrRecordLocked || numero == dao::ErrPermissionDenied;
 }
 
 void Compacta(const Paso& p) {
@@ -94,32 +79,31 @@ void Compacta(const Paso& p) {
     }
 
     WProgreso progreso;
-    const QString texto1 = TextoIdioma(p.clave1);
-    const QString texto2 = p.textosAlPrincipio ? TextoIdioma(p.clave2) : QString();
+    const QString texto1 = TextoMantenimiento(p.clave1);
+    const QString texto2 = p.textosAlPrincipio ? TextoMantenimiento(p.clave2) : QString();
     progreso.Muestra(texto1);
     if (p.base) modulo::Ignorando([&] { (e.*p.base).Close(); });
+    if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoMantenimiento(p.clave2));
 
-    std::unique_ptr<dao::ExclusiveHold> toma;
-    if (p.pruebaExclusiva && !(toma = Toma(p, ruta))) {
-        p.reabre();
-        return;
-    }
-    try {
-        if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoIdioma(p.clave2));
-        const QString copia = QFileInfo(QFileInfo(ruta).absolutePath() + "/" + p.temporal).filePath();
-        if (direcc) Trace("Va a hacer DBEngine.CompactDatabase de " + ruta + " sobre " + copia);
-        auto antes = [&] {
-            if (direcc) Trace("Renombro " + copia + " como " + ruta);
-            if (Estado().AntesDeRenombrar) Estado().AntesDeRenombrar(p.nombre);
-        };
-        if (!toma) toma = std::make_unique<dao::ExclusiveHold>(ruta);
-        toma->CompactAndReplace(p.temporal, antes);
-        toma.reset();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (const dao::DaoError& fallo) {
-        toma.reset();
-        InformaError(p, fallo.Number, fallo.Description);
+    // In place: the file is never missing, and a program that has it open goes on with it.
+    for (;;) {
+        try {
+            if (direcc) Trace("Va a hacer DBEngine.CompactDatabase de " + ruta + " sobre " + ruta);
+            dao::CompactInPlace(ruta);
+            break;
+        } catch (const prompt::UnscriptedPrompt&) {
+            throw;
+        } catch (const dao::DaoError& fallo) {
+            if (fallo.Number == dao::ErrPermissionDenied && p.mensajesFijos) {
+                Trace(p.nombre + ": " + ruta + " cannot be written; left as it is");
+                break;
+            }
+            if (!p.pruebaExclusiva || !EsEnUso(fallo.Number)) InformaError(p, fallo.Number, fallo.Description);
+            const QString titulo = p.mensajesFijos ? Aviso : TextoMantenimiento("Atencion");
+            if (prompt::MsgBox(p.textoEnUso(), prompt::YesNo, prompt::Question, titulo) == prompt::Yes) continue;
+            modulo::FinPrograma();
+            throw Abandonado();
+        }
     }
     if (p.reabre) p.reabre();
     progreso.close();
@@ -127,7 +111,7 @@ void Compacta(const Paso& p) {
 }
 
 Paso PasoDirecc() {
-    return {"CompactarDirecc", [] { return Programa() + "/direcc.mdb"; }, "Wdirecc.mdb", &EstadoModulo::dbDirecc,
+    return {"CompactarDirecc", [] { return Programa() + "/direcc.mdb"; }, &EstadoModulo::dbDirecc,
             true, "ReparandoDirecc", "CompactandoDirecc", false, true, false,
             [] { return EnUso(" DIRECC.MDB "); },
             [] {
@@ -137,7 +121,7 @@ Paso PasoDirecc() {
 }
 
 Paso PasoLog() {
-    return {"CompactarLog", modulo::LeeIniLog, "Wlog.mdb", &EstadoModulo::dbLog, true, "ReparandoLog",
+    return {"CompactarLog", modulo::LeeIniLog, &EstadoModulo::dbLog, true, "ReparandoLog",
             "CompactandoLog", false, false, false, [] { return EnUso(" Libro.MDB "); },
             [] { modulo::AbrirLog(false); }};
 }
@@ -150,7 +134,7 @@ void CompactarLog() { Compacta(PasoLog()); }
 
 void CompactarConfig() {
     // The question names the file as the INI file gives it, asked when the question comes.
-    Compacta({"CompactarConfig", modulo::LeeIniConfig, "Wconfig.mdb", &EstadoModulo::dbConfig, true,
+    Compacta({"CompactarConfig", modulo::LeeIniConfig, &EstadoModulo::dbConfig, true,
               "ReparandoConfig", "CompactandoConfig", true, false, false,
               [] { return EnUso(" " + modulo::LeeIniConfig() + " "); }, [] { modulo::AbrirConfig(false); }});
 }
@@ -158,7 +142,7 @@ void CompactarConfig() {
 void CompactarTablas() {
     Compacta({"CompactarTablas",
               RutaTablas,
-              "Wtablas.mdb", &EstadoModulo::dbTablas, true, "ReparandoTablas", "CompactandoTablas", true, false, true,
+              &EstadoModulo::dbTablas, true, "ReparandoTablas", "CompactandoTablas", true, false, true,
               [] {
                   return QStringLiteral("File TABLAS.MDB in use. Make sure that there is no other copy of Doruna "
                                         "running either on this PC or on another PC of the network. Do you want to "
@@ -171,12 +155,12 @@ void CompactarTablas() {
 }
 
 void CompactarWork() {
-    Compacta({"CompactarWork", [] { return Programa() + "/work.mdb"; }, "WWork.mdb", nullptr, false, "ReparandoWork",
+    Compacta({"CompactarWork", [] { return Programa() + "/work.mdb"; }, nullptr, false, "ReparandoWork",
               "CompactandoWork", false, true, false, nullptr, nullptr});
 }
 
 void CompactarVhf() {
-    Compacta({"CompactarVhf", [] { return Programa() + "/vhf.mdb"; }, "WVhf.mdb", &EstadoModulo::dbVhf, false,
+    Compacta({"CompactarVhf", [] { return Programa() + "/vhf.mdb"; }, &EstadoModulo::dbVhf, false,
               "ReparandoVHF", QString(), false, true, false, nullptr, [] {
                   EstadoModulo& e = modulo::Estado();
                   e.dbVhf = e.WRKLog.OpenDatabase(Programa() + "/vhf.mdb", false);
@@ -185,8 +169,9 @@ void CompactarVhf() {
 
 void CompactarLaBD() {
     Trace("Entering CompactarLaBD");
+    LeeTextosMantenimiento();
     modulo::Ignorando([] {
-        if (windows::FindWindow(TextoIdioma("BRTWPrincipal")) || windows::FindWindow(TextoIdioma("NoResp")))
+        if (windows::FindWindow(TextoMantenimiento("BRTWPrincipal")) || windows::FindWindow(TextoMantenimiento("NoResp")))
             QThread::msleep(1000);
     });
     modulo::DescargaFormularios();

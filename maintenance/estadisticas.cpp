@@ -19,23 +19,88 @@ bool Confirmado(const QString& qslRecibida) {
     return q == QLatin1String("D") || q == QLatin1String("B");
 }
 
-// One more QSO in the row the query finds, or a new row of one.
-void Cuenta(dao::Recordset& rs, const QVariantList& clave, const QStringList& campos, bool confirmado) {
-    if (rs.Eof()) {
-        rs.AddNew();
-        for (int i = 0; i < campos.size(); ++i) rs.Fields(campos[i]) = clave[i];
-        rs.Fields("NroQSOs") = 1;
-        rs.Fields("NroConfirmaciones") = confirmado ? 1 : 0;
-    } else {
-        rs.Edit();
-        rs.Fields("NroQSOs") = rs.Fields("NroQSOs").Value().toInt() + 1;
-        if (confirmado) rs.Fields("NroConfirmaciones") = rs.Fields("NroConfirmaciones").Value().toInt() + 1;
+// The key of a row as the tables compare it: their text columns ignore ASCII case.
+QString Plegada(const QVariantList& clave) {
+    QString k;
+    for (const QVariant& v : clave) {
+        for (QChar c : v.toString()) k += c.unicode() < 128 ? c.toUpper() : c;
+        k += QChar(0x1f);
     }
-    rs.Update();
-    rs.Close();
+    return k;
 }
 
 }  // namespace
+
+void CuentaEstadisticas::Suma(Tabla& t, const QVariantList& clave, bool confirmado) {
+    const QString k = Plegada(clave);
+    auto it = t.indice.find(k);
+    if (it == t.indice.end()) {
+        it = t.indice.insert(k, t.filas.size());
+        t.filas.push_back({clave, 0, 0});
+    }
+    Fila& f = t.filas[it.value()];
+    ++f.qsos;
+    if (confirmado) ++f.confirmaciones;
+}
+
+void CuentaEstadisticas::Cuenta(const QString& completado, bool swl, const QString& locator, double frecuencia,
+                                const QString& propagacion, const QString& qslRecibida, int entidad,
+                                const QString& modo) {
+    if (!QSOCompletado(completado) || swl) return;
+    if (modulo::EsLocatorValido(locator)) CuentaLocator(frecuencia, locator, propagacion, qslRecibida);
+    if (entidad > 0) CuentaEntidad(frecuencia, qslRecibida, propagacion, entidad, modo);
+}
+
+void CuentaEstadisticas::CuentaLocator(double frecuencia, const QString& locator, const QString& propagacion,
+                                       const QString& qslRecibida) {
+    const QString banda = BandaDeFrecuencia(frecuencia);
+    if (banda.isEmpty() || !modulo::EsLocator4Valido(locator)) return;
+    Suma(locators_, {banda, modulo::QuitaCeroBarrado(locator.left(4)), Clave(propagacion)}, Confirmado(qslRecibida));
+}
+
+void CuentaEstadisticas::CuentaEntidad(double frecuencia, const QString& qslRecibida, const QString& propagacion,
+                                       int entidad, const QString& modo) {
+    const QString banda = BandaDeFrecuencia(frecuencia);
+    const qint16 d = qint16(entidad);
+    if (banda.isEmpty() || d == 0) return;
+    Suma(entidades_, {banda, QString::number(d), Clave(propagacion), modo}, Confirmado(qslRecibida));
+}
+
+void CuentaEstadisticas::Escribe(dao::Database& log, bool tablasVacias) {
+    // Rows added a batch per statement: one statement for each row costs more than the row.
+    constexpr qsizetype kPorSentencia = 64;
+    const struct {
+        const Tabla& tabla;
+        const char* nombre;
+        QStringList clave;
+    } destinos[] = {{locators_, "locators", {"Banda", "Locator", "TipoPropa"}},
+                    {entidades_, "EntidadesDxcc", {"Banda", "DXCC", "TipoPropa", "Modo"}}};
+    for (const auto& d : destinos) {
+        const QString actualiza = QString("UPDATE %1 SET NroQSOs = COALESCE(NroQSOs, 0) + ?, NroConfirmaciones = "
+                                          "COALESCE(NroConfirmaciones, 0) + ? WHERE %2 = ?;")
+                                      .arg(d.nombre, d.clave.join(" = ? AND "));
+        const QString fila = "(" + QStringList(d.clave.size() + 2, "?").join(", ") + ")";
+        auto anyade = [&](const QVariantList& valores, qsizetype filas) {
+            log.Execute(QString("INSERT INTO %1 (NroQSOs, NroConfirmaciones, %2) VALUES ")
+                            .arg(d.nombre, d.clave.join(", ")) +
+                            QStringList(filas, fila).join(", ") + ";",
+                        valores);
+        };
+        QVariantList pendientes;
+        qsizetype filas = 0;
+        for (const Fila& f : d.tabla.filas) {
+            const QVariantList valores = QVariantList{f.qsos, f.confirmaciones} + f.clave;
+            if (!tablasVacias && log.Execute(actualiza, valores) > 0) continue;
+            pendientes += valores;
+            if (++filas == kPorSentencia) {
+                anyade(pendientes, filas);
+                pendientes.clear();
+                filas = 0;
+            }
+        }
+        if (filas > 0) anyade(pendientes, filas);
+    }
+}
 
 bool QSOCompletado(const QString& completado) {
     return !(completado == QLatin1String("?") || completado.startsWith(QLatin1Char('N')));
@@ -47,38 +112,28 @@ QString BandaDeFrecuencia(double frecuencia) {
     return QString();
 }
 
+// One QSO's worth each, into the tables at once.
 void ActualizaTablaLocators(double frecuencia, const QString& locator, const QString& propagacion,
                             const QString& qslRecibida) {
-    const QString banda = BandaDeFrecuencia(frecuencia);
-    if (banda.isEmpty() || !modulo::EsLocator4Valido(locator)) return;
-    const QVariantList clave = {banda, modulo::QuitaCeroBarrado(locator.left(4)), Clave(propagacion)};
-    dao::Recordset rs = modulo::Estado().dbLog.OpenRecordset(
-        "SELECT Banda, Locator, TipoPropa, NroQSOs, NroConfirmaciones FROM locators "
-        "WHERE Banda = ? AND Locator = ? AND TipoPropa = ?;",
-        clave);
-    Cuenta(rs, clave, {"Banda", "Locator", "TipoPropa"}, Confirmado(qslRecibida));
+    CuentaEstadisticas c;
+    c.CuentaLocator(frecuencia, locator, propagacion, qslRecibida);
+    c.Escribe(modulo::Estado().dbLog);
 }
 
 void ActualizaEntidadesDxcc(double frecuencia, const QString& qslRecibida, const QString& propagacion, int entidad,
                             const QString& modo) {
-    const QString banda = BandaDeFrecuencia(frecuencia);
-    if (banda.isEmpty()) return;
-    const qint16 d = qint16(entidad);
-    if (d == 0) return;
-    const QVariantList clave = {banda, QString::number(d), Clave(propagacion), modo};
-    dao::Recordset rs = modulo::Estado().dbLog.OpenRecordset(
-        "SELECT * FROM EntidadesDxcc WHERE Banda = ? AND DXCC = ? AND TipoPropa = ? AND Modo = ?;", clave);
-    Cuenta(rs, clave, {"Banda", "DXCC", "TipoPropa", "Modo"}, Confirmado(qslRecibida));
+    CuentaEstadisticas c;
+    c.CuentaEntidad(frecuencia, qslRecibida, propagacion, entidad, modo);
+    c.Escribe(modulo::Estado().dbLog);
 }
 
 void ActualizaEstadisticasQSO(dao::Recordset& rs) {
     auto texto = [&rs](const char* campo) { return rs.Fields(QString::fromLatin1(campo)).Value().toString(); };
-    if (!QSOCompletado(texto("Completado")) || rs.Fields("SWL").Value().toBool()) return;
-    const double frecuencia = rs.Fields("Frecuencia").Value().toDouble();
-    const QString locator = texto("Locator");
-    if (modulo::EsLocatorValido(locator)) ActualizaTablaLocators(frecuencia, locator, texto("TipoPropa"), texto("QSLR"));
-    const int entidad = rs.Fields("CodDXCC").Value().toInt();
-    if (entidad > 0) ActualizaEntidadesDxcc(frecuencia, texto("QSLR"), texto("TipoPropa"), entidad, texto("Modo"));
+    CuentaEstadisticas c;
+    c.Cuenta(texto("Completado"), rs.Fields("SWL").Value().toBool(), texto("Locator"),
+             rs.Fields("Frecuencia").Value().toDouble(), texto("TipoPropa"), texto("QSLR"),
+             rs.Fields("CodDXCC").Value().toInt(), texto("Modo"));
+    c.Escribe(modulo::Estado().dbLog);
 }
 
 }  // namespace mantenimiento

@@ -3,10 +3,11 @@
 // statistics of worked squares and entities. Bralto's start-up runs it when one of its
 // database steps fails and the user asks to retry.
 //
-// - Each compaction replaces a file by its compacted copy only through
-//   dao::ExclusiveHold (platform/db_replace.h): from the test that no one else has the
-//   file to the rename nobody else gets in, and a failure or a kill never leaves the file
-//   missing or half written.
+// - Each compaction compacts its file in place (dao::CompactInPlace, platform/db_compact.h)
+//   under SQLite's own locks: no copy, no rename, so a program writing meanwhile loses
+//   nothing and one that merely has the file open goes on with it. The "in use" question
+//   comes while another program holds the file in a transaction. A database path that is
+//   a symbolic link compacts its target where it lies.
 // - Each rebuild is one transaction on its database: a failure half-way leaves the
 //   records and the statistics as they were.
 // - The address book, the work and the VHF databases are optional: a missing file skips
@@ -20,6 +21,7 @@
 #include "platform/db.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <exception>
@@ -50,9 +52,10 @@ struct EstadoMantenimiento {
     // The tables file the start-up opened (or tried to); empty: the program folder's.
     QString RutaTablas;
 
-    // Tests: run between a durable copy and its rename (with the step's name), and after
-    // each redraw of the progress window.
-    std::function<void(const QString& paso)> AntesDeRenombrar;
+    // The texts of the maintenance's keys, once read.
+    std::optional<QHash<QString, QString>> Textos;
+
+    // Tests: run after each redraw of the progress window.
     std::function<void(WProgreso&)> AlRefrescar;
 };
 
@@ -65,6 +68,17 @@ QString RutaTablas();
 struct Abandonado : std::exception {
     const char* what() const noexcept override { return "the maintenance was given up"; }
 };
+
+// ---- Language texts -------------------------------------------------------------------
+
+// The maintenance runs before the start-up has read the language. Its texts are those of
+// the configured language (the module's, else the configuration's Idioma), read all at
+// once from the tables file (and the user's language file) opened read-only and let go
+// again, so that nothing of it is held when the file is compacted. A key they lack, or
+// files that cannot be read, give the program's own English text.
+void LeeTextosMantenimiento();
+// Read on the first use when LeeTextosMantenimiento has not run.
+QString TextoMantenimiento(const QString& clave);
 
 // ---- Driver and compaction ------------------------------------------------------------
 
@@ -88,6 +102,10 @@ void RebuildDirecc();
 void RebuildTablaLocators();
 // Gives each Null field of the record being edited its default, by the field's type.
 void RellenaCamposNulos(dao::Recordset& rs);
+// That default by the field's name and type; none: the field stays Null. A text field
+// SOLOINDICATIVO takes the base callsign of the record's Estacion instead.
+std::optional<QVariant> ValorDeCampoNulo(const QString& nombre, int tipo);
+bool EsCampoSoloIndicativo(const QString& nombre, int tipo);
 // The bands, the validity dates and the award names from dbTablas.
 void CargaTablasReferencia();
 
@@ -105,6 +123,34 @@ qint16 IndiceDiploma(const QString& nombre);
 bool EsEntidadValida(int d, const QDateTime& fecha);
 
 // ---- Counting one QSO -----------------------------------------------------------------
+
+// The counts of some QSOs in memory, by row of each statistics table, by the rules of
+// ActualizaEstadisticasQSO. Escribe adds them to the tables: a row that is there gets
+// them added, a missing one is added; each row written once. Tables known to be empty
+// (emptied in the same transaction) only get rows added.
+class CuentaEstadisticas {
+public:
+    void Cuenta(const QString& completado, bool swl, const QString& locator, double frecuencia,
+                const QString& propagacion, const QString& qslRecibida, int entidad, const QString& modo);
+    // The two halves, as ActualizaTablaLocators and ActualizaEntidadesDxcc count.
+    void CuentaLocator(double frecuencia, const QString& locator, const QString& propagacion,
+                       const QString& qslRecibida);
+    void CuentaEntidad(double frecuencia, const QString& qslRecibida, const QString& propagacion, int entidad,
+                       const QString& modo);
+    void Escribe(dao::Database& log, bool tablasVacias = false);
+
+private:
+    struct Fila {
+        QVariantList clave;
+        int qsos = 0, confirmaciones = 0;
+    };
+    struct Tabla {
+        std::vector<Fila> filas;
+        QHash<QString, size_t> indice;  // the key as the table compares it
+    };
+    static void Suma(Tabla& t, const QVariantList& clave, bool confirmado);
+    Tabla locators_, entidades_;
+};
 
 // The QSO the recordset stands on, into locators and EntidadesDxcc of dbLog.
 void ActualizaEstadisticasQSO(dao::Recordset& rs);

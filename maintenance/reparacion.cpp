@@ -54,43 +54,52 @@ QString BuscaProvinciaTPEA(const QString& locator) {
     return rs.Fields(1).Value().toString();
 }
 
-void RellenaCamposNulos(dao::Recordset& rs) {
+std::optional<QVariant> ValorDeCampoNulo(const QString& nombre, int tipo) {
     static const QStringList fechasQsl = {"DIRECT_QSLSDATE", "BURO_QSLSDATE", "LOTW_QSLSDATE", "EQSL_QSLSDATE",
                                           "DIRECT_QSLRDATE", "BURO_QSLRDATE", "LOTW_QSLRDATE", "EQSL_QSLRDATE"};
+    auto es = [&nombre](const char* otro) { return nombre.compare(QLatin1String(otro), Qt::CaseInsensitive) == 0; };
+    switch (tipo) {
+    case dao::dbInteger: case dao::dbLong: case dao::dbSingle: case dao::dbDouble:
+    case dao::dbNumeric: case dao::dbDecimal: case dao::dbFloat:
+    // Numbers too, though the old engine refused the empty text it gave them.
+    case dao::dbByte: case dao::dbCurrency:
+        if (es("AZIMUTH") || es("ELEVACION")) return std::nullopt;
+        return QVariant(0);
+    case dao::dbDate:
+        if (es("HoraFin")) return std::nullopt;
+        if (fechasQsl.contains(nombre, Qt::CaseInsensitive)) return QVariant(dao::ZeroDate());
+        return QVariant(modulo::CDateInt("01/01/0001 00:00:00", true));
+    case dao::dbBoolean:
+        return QVariant(false);
+    // A binary field has no empty text to take: it stays empty.
+    case dao::dbBinary: case dao::dbLongBinary:
+        return std::nullopt;
+    default:
+        if (es("Estacion")) return QVariant(QStringLiteral(" "));
+        return QVariant(QString(""));
+    }
+}
+
+bool EsCampoSoloIndicativo(const QString& nombre, int tipo) {
+    switch (tipo) {
+    case dao::dbInteger: case dao::dbLong: case dao::dbSingle: case dao::dbDouble: case dao::dbNumeric:
+    case dao::dbDecimal: case dao::dbFloat: case dao::dbByte: case dao::dbCurrency: case dao::dbDate:
+    case dao::dbBoolean: case dao::dbBinary: case dao::dbLongBinary:
+        return false;
+    default:
+        return nombre.compare(QLatin1String("SOLOINDICATIVO"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+void RellenaCamposNulos(dao::Recordset& rs) {
     for (int i = 0; i < rs.FieldCount(); ++i) {
         dao::Field campo = rs.Fields(i);
         if (!campo.IsNull()) continue;
         const QString nombre = campo.Name();
-        auto es = [&nombre](const char* otro) { return nombre.compare(QLatin1String(otro), Qt::CaseInsensitive) == 0; };
-        switch (campo.Type()) {
-        case dao::dbInteger: case dao::dbLong: case dao::dbSingle: case dao::dbDouble:
-        case dao::dbNumeric: case dao::dbDecimal: case dao::dbFloat:
-        // Numbers too, though the old engine refused the empty text it gave them.
-        case dao::dbByte: case dao::dbCurrency:
-            if (!es("AZIMUTH") && !es("ELEVACION")) campo = 0;
-            break;
-        case dao::dbDate:
-            if (es("HoraFin")) break;
-            if (fechasQsl.contains(nombre, Qt::CaseInsensitive))
-                campo = dao::ZeroDate();
-            else
-                campo = modulo::CDateInt("01/01/0001 00:00:00", true);
-            break;
-        case dao::dbBoolean:
-            campo = false;
-            break;
-        // A binary field has no empty text to take: it stays empty.
-        case dao::dbBinary: case dao::dbLongBinary:
-            break;
-        default:
-            if (es("Estacion"))
-                campo = QStringLiteral(" ");
-            else if (es("SOLOINDICATIVO"))
-                campo = modulo::ExtraeSoloIndicativo(rs.Fields("Estacion").Value().toString());
-            else
-                campo = QString("");
-            break;
-        }
+        if (EsCampoSoloIndicativo(nombre, campo.Type()))
+            campo = modulo::ExtraeSoloIndicativo(rs.Fields("Estacion").Value().toString());
+        else if (const std::optional<QVariant> valor = ValorDeCampoNulo(nombre, campo.Type()))
+            campo = *valor;
     }
 }
 

@@ -965,8 +965,8 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
     // A file without any write bit is the read-only file of the old platform, for root too.
     const bool noWriteBit = !readOnly && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     int fd = -1;
-    // The maintenance replaces a file by renaming its compacted copy over it while it holds
-    // it: a lock taken on the file that was there before is no lock on the file there now.
+    // A file put in the path's place by a rename meanwhile (a backup restored): a lock
+    // taken on the file that was there before is no lock on the file there now.
     for (int attempt = 0;; ++attempt) {
         fd = noWriteBit ? -1 : ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
         if (fd < 0) {
@@ -1026,13 +1026,14 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
     return db;
 }
 
-int CloseKeepingLock(Database& db) {
-    if (!db.s_ || !db.s_->db) return -1;
-    const int fd = db.s_->lockFd;
-    db.s_->lockFd = -1;
-    db.Close();
-    if (fd >= 0) LockFdReleased(fd, true);  // the caller owns it from here
-    return fd;
+sqlite3* Connection(const Database& db) {
+    if (!db.s_ || !db.s_->db) throw DaoError(3420, "Object invalid or no longer set: the database is not open.");
+    return db.s_->db;
+}
+
+int FileDescriptor(const Database& db) {
+    if (!db.s_ || db.s_->lockFd < 0) throw DaoError(3420, "Object invalid or no longer set: the database is not open.");
+    return db.s_->lockFd;
 }
 
 }  // namespace detail

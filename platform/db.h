@@ -29,6 +29,8 @@
 #include <stdexcept>
 #include <vector>
 
+struct sqlite3;
+
 namespace dao {
 
 // Error numbers the callers rely on.
@@ -85,9 +87,11 @@ namespace detail {
 struct RecordsetState;
 struct DatabaseState;
 Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly = false);
-// Closes the database's connection but keeps the lock it holds on the file, whose
-// descriptor the caller then owns (-1 when the database was not open).
-int CloseKeepingLock(Database& db);
+// For the platform's own modules that need more than the object model gives (the
+// compaction in place): the open database's SQLite connection, and the descriptor of
+// its file, which stays the database's (closing it would drop SQLite's locks).
+sqlite3* Connection(const Database& db);
+int FileDescriptor(const Database& db);
 }
 
 // A column of the current row. Value() is a null QVariant for an empty field.
@@ -181,7 +185,8 @@ public:
 private:
     friend class Recordset;
     friend Database detail::OpenDatabaseFile(const QString&, bool, bool);
-    friend int detail::CloseKeepingLock(Database&);
+    friend sqlite3* detail::Connection(const Database&);
+    friend int detail::FileDescriptor(const Database&);
     std::shared_ptr<detail::DatabaseState> s_;
 };
 

@@ -184,13 +184,14 @@ TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepaire
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening IOTA database " + iota));
     EXPECT_EQ(Compactaciones(), 1);
     EXPECT_TRUE(Traza().contains("Leaving CompactarLaBD"));
-    // Language texts come before the language is known.
-    EXPECT_FALSE(textos.isEmpty());
-    for (const QString& t : textos) EXPECT_EQ(t, "Lang #0!");
+    // The configured language's texts, though the start-up has not read it yet.
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_EQ(textos.first(), "Updating the address book...");
+    EXPECT_FALSE(textos.contains("Lang #0!"));
     EXPECT_TRUE(barra);
 
-    // Every database replaced by its compacted copy, the tables in their own folder.
-    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_NE(Inodo(ficheros[i]), antes[i]) << ficheros[i].toStdString();
+    // Every database compacted where it lies, the tables in their own folder.
+    for (size_t i = 0; i < ficheros.size(); ++i) EXPECT_EQ(Inodo(ficheros[i]), antes[i]) << ficheros[i].toStdString();
     EXPECT_FALSE(QFileInfo::exists(prog + "/tablas.mdb"));
     EXPECT_EQ(QDir(prog).entryList({"W*"}, QDir::Files | QDir::CaseSensitive), QStringList());
     EXPECT_EQ(QDir(datos).entryList({"W*"}, QDir::Files | QDir::CaseSensitive), QStringList());

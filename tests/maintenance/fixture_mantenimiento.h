@@ -69,6 +69,7 @@ protected:
         mantenimiento::ReiniciaEstado();
         modulo::PonGanchoFin(nullptr);
         qunsetenv("DORUNA_DIR");
+        dao::DBEngine::SetBusyWaitForTest(dao::DBEngine::DefaultBusyWaitMs);
     }
 
     // A fresh demo program folder inside the test's folder becomes the program folder.
@@ -153,7 +154,15 @@ protected:
         return lineas;
     }
     const prompt::Message& Mensaje(size_t i) const { return script->Prompts().at(i).message; }
-    // Files of the program folder whose names begin with W (the copies), case counting.
+    // Another program holding the file in a write transaction, as SQLite's own programs
+    // hold it; the engine's busy wait is cut short so the maintenance finds it busy soon.
+    std::unique_ptr<testsupport::Helper> Retiene(const QString& ruta) {
+        dao::DBEngine::SetBusyWaitForTest(100);
+        auto h = std::make_unique<testsupport::Helper>("dbwriter", QStringList{ruta, "hold", "PRAGMA user_version=7"});
+        EXPECT_EQ(h->WaitReady(), "holding");
+        return h;
+    }
+    // Files of the program folder whose names begin with W (the copies of older versions), case counting.
     QStringList Copias(const QString& carpeta) const {
         return QDir(carpeta).entryList({"W*"}, QDir::Files | QDir::CaseSensitive);
     }

@@ -1,12 +1,13 @@
 // The maintenance's driver and compaction steps on a real program folder: the order of
 // the steps, the progress texts, the "in use" question with a second process holding a
-// file, the error reports, missing optional files, and kills in the middle.
+// file in a transaction, the error reports, missing optional files, and kills in the middle.
 #include "tests/maintenance/fixture_mantenimiento.h"
 
-#include "platform/db_replace.h"
+#include "platform/db_compact.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QThread>
 
@@ -30,7 +31,13 @@ TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTh
     Arranque();
     const QStringList ficheros = {"direcc.mdb", "log.mdb", "config.mdb", "tablas.mdb", "work.mdb", "vhf.mdb"};
     std::vector<ino_t> antes;
-    for (const QString& f : ficheros) antes.push_back(testsupport::HeldInode(Ruta(f), dir.file("retenidos")));
+    for (const QString& f : ficheros) {
+        // Pages freed in each file, which the compaction gives back.
+        Sql(f, "CREATE TABLE relleno AS SELECT zeroblob(200000) AS x");
+        Sql(f, "DROP TABLE relleno");
+        ASSERT_GT(Valor(f, "PRAGMA freelist_count").toInt(), 0) << f.toStdString();
+        antes.push_back(Inodo(Ruta(f)));
+    }
 
     CompactarLaBD();
 
@@ -46,8 +53,10 @@ TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTh
     for (const dao::Database* db : {&e.dbDirecc, &e.dbLog, &e.dbConfig, &e.dbTablas, &e.dbVhf})
         EXPECT_TRUE(db->IsOpen());
     EXPECT_EQ(e.dbLog.Name(), prog + "/log.mdb");
-    for (qsizetype i = 0; i < ficheros.size(); ++i)
-        EXPECT_NE(Inodo(Ruta(ficheros[i])), antes[size_t(i)]) << ficheros[i].toStdString();
+    for (qsizetype i = 0; i < ficheros.size(); ++i) {
+        EXPECT_EQ(Inodo(Ruta(ficheros[i])), antes[size_t(i)]) << ficheros[i].toStdString();
+        EXPECT_EQ(Valor(ficheros[i], "PRAGMA freelist_count").toInt(), 0) << ficheros[i].toStdString();
+    }
     EXPECT_EQ(Copias(prog), QStringList());
     EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), 13);
     EXPECT_EQ(Valor("direcc.mdb", "SELECT COUNT(*) FROM direcc").toInt(), 3);
@@ -59,10 +68,10 @@ TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTh
     const QStringList lineas = LineasTraza();
     const qsizetype entra = lineas.indexOf("Entra en CompactarDirecc");
     ASSERT_GE(entra, 0);
-    EXPECT_EQ(lineas.mid(entra, 4),
+    EXPECT_EQ(lineas.mid(entra, 3),
               QStringList({"Entra en CompactarDirecc",
-                           "Va a hacer DBEngine.CompactDatabase de " + prog + "/direcc.mdb sobre " + prog + "/Wdirecc.mdb",
-                           "Renombro " + prog + "/Wdirecc.mdb como " + prog + "/direcc.mdb", "Sale de CompactarDirecc"}));
+                           "Va a hacer DBEngine.CompactDatabase de " + prog + "/direcc.mdb sobre " + prog + "/direcc.mdb",
+                           "Sale de CompactarDirecc"}));
 }
 
 TEST_F(Compactar, EachStepShowsItsTextsAndOnlyTheRebuildsTheirBar) {
@@ -99,25 +108,72 @@ TEST_F(Compactar, EachStepShowsItsTextsAndOnlyTheRebuildsTheirBar) {
         EXPECT_FALSE(w->isVisible() && w->objectName() == "WProgreso") << "a progress window outlived its step";
 }
 
-TEST_F(Compactar, BeforeTheLanguageIsReadEveryTextIsTheFirstLanguagesPlaceholder) {
-    Arranque();
-    QStringList textos;
-    const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
-    bool capturada = false;
-    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
-        textos << v.Label1->text();
-        const QProgressBar* barra = v.ProgressBar1;
-        if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum() &&
-            barra->maximum() > 10) {
-            capturada = v.grab().save(capturas + "/progreso_sin_idioma.png");
-        }
+// The maintenance runs before the start-up has read the language: its window and its
+// question speak the configured language all the same, and English where the tables
+// cannot be read.
+TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfiguredLanguage) {
+    const struct {
+        const char* caso;
+        int idioma;
+        bool sinTablas;
+        QString actualiz, reparando, compactando, pregunta, titulo;
+    } casos[] = {
+        {"es", 1, false, "Actualizando las direcciones...", "Reparando el libro de guardia...",
+         "Compactando el libro de guardia...", "Archivo Libro.MDB en uso. ¿Quiere volver a intentarlo?", "Atención"},
+        {"en", 2, false, "Updating the address book...", "Repairing the log database...",
+         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention"},
+        {"ca", 3, false, "Actualitzant les adreces...", "Reparant el llibre de guàrdia...",
+         "Compactant el llibre de guàrdia...", "Fitxer Libro.MDB en ús. Voleu tornar-ho a provar?", "Atenció"},
+        // Not chosen yet, and a tables file that cannot be read: the program's own English.
+        {"sin_elegir", 999, false, "Updating the address book...", "Repairing the log database...",
+         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention"},
+        {"sin_tablas", 3, true, "", "Repairing the log database...", "Compacting the log database...",
+         "File Libro.MDB in use. Do you want to retry?", "Attention"},
     };
-    CompactarLaBD();
-    textos.removeDuplicates();
-    EXPECT_EQ(textos, QStringList({"Lang #0!"}));
+    const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        CarpetaNueva(c.caso);
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        Arranque();
+        QStringList textos;
+        bool capturada = false;
+        const auto anota = [&](mantenimiento::WProgreso& v) {
+            if (textos.isEmpty() || textos.last() != v.Label1->text()) textos << v.Label1->text();
+            const QProgressBar* barra = v.ProgressBar1;
+            if (!capturas.isEmpty() && !capturada && barra->isVisible() && barra->value() * 2 >= barra->maximum())
+                capturada = v.grab().save(QString("%1/progreso_%2.png").arg(capturas, c.caso));
+            if (!capturas.isEmpty() && v.Label1->text() == c.compactando)
+                v.grab().save(QString("%1/compactando_%2.png").arg(capturas, c.caso));
+        };
+        mantenimiento::Estado().AlRefrescar = anota;
+        if (c.sinTablas) {
+            ASSERT_TRUE(QDir().rename(prog + "/tablas.mdb", prog + "/tablas.aparte"));
+        } else {
+            CompactarLaBD();
+            ASSERT_FALSE(textos.isEmpty());
+            EXPECT_EQ(textos.first(), c.actualiz);
+            EXPECT_FALSE(textos.contains("Lang #0!")) << textos.join(" / ").toStdString();
+            textos.clear();
+            Reinicia();
+            Arranque();
+            mantenimiento::Estado().AlRefrescar = anota;
+        }
+
+        const auto holder = Retiene(prog + "/log.mdb");
+        script->Answer(prompt::No);
+        EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
+        EXPECT_EQ(textos, QStringList({c.reparando, c.compactando}));
+        ASSERT_EQ(script->Prompts().size(), 1u);
+        EXPECT_EQ(Mensaje(0).text, c.pregunta);
+        EXPECT_EQ(Mensaje(0).title, c.titulo);
+        if (!capturas.isEmpty())
+            prompt::detail::CreateMessageBox(Mensaje(0))->grab().save(QString("%1/en_uso_%2.png").arg(capturas, c.caso));
+    }
 }
 
-// The "in use" question of each step that asks it, with a second process holding the file.
+// The "in use" question of each step that asks it, with a second process holding the file
+// in a transaction; what it wrote meanwhile is kept.
 TEST_F(Compactar, AFileHeldElsewhereAsksAgainWhileHeldAndGoesOnOnceFree) {
     const struct {
         const char* paso;
@@ -142,9 +198,8 @@ TEST_F(Compactar, AFileHeldElsewhereAsksAgainWhileHeldAndGoesOnOnceFree) {
         SCOPED_TRACE(c.paso);
         const QString ruta = prog + "/" + c.fichero;
         const QString texto = c.texto.isEmpty() ? "File " + ruta + " in use. Do you want to retry?" : c.texto;
-        const ino_t antes = testsupport::HeldInode(ruta, dir.file("retenidos"));
-        auto holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{ruta, "shared"});
-        ASSERT_EQ(holder->WaitReady(), "ready");
+        const ino_t antes = Inodo(ruta);
+        auto holder = Retiene(ruta);
         script.reset();  // one script at a time: the old one goes before the new one comes
         script = std::make_unique<prompt::PromptScript>();
         script->Answer(prompt::Yes).Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
@@ -159,9 +214,27 @@ TEST_F(Compactar, AFileHeldElsewhereAsksAgainWhileHeldAndGoesOnOnceFree) {
             EXPECT_EQ(Mensaje(i).icon, prompt::Question);
             EXPECT_EQ(Mensaje(i).title, c.titulo);
         }
-        EXPECT_NE(Inodo(ruta), antes);
+        EXPECT_EQ(Inodo(ruta), antes);
+        EXPECT_EQ(Valor(ruta, "PRAGMA user_version").toInt(), 7);
         EXPECT_TRUE(fines.isEmpty());
     }
+}
+
+// A program that merely has the file open is no danger: no question, and it goes on
+// writing into the compacted file.
+TEST_F(Compactar, AFileMerelyOpenElsewhereIsCompactedWithoutAQuestion) {
+    ArranqueConLog();
+    const QString log = prog + "/log.mdb";
+    testsupport::Helper abierto("dbholder", {log, "shared"});
+    ASSERT_EQ(abierto.WaitReady(), "ready");
+    const ino_t antes = Inodo(log);
+    mantenimiento::CompactarLog();
+    EXPECT_TRUE(script->Prompts().empty());
+    EXPECT_EQ(Inodo(log), antes);
+    EXPECT_EQ(abierto.Ask("INSERT INTO log (Estacion) VALUES ('EA3BRL')"), "ok");
+    abierto.Stop();
+    dao::Recordset rs = modulo::Estado().dbLog.OpenRecordset("SELECT COUNT(*) FROM log");
+    EXPECT_EQ(rs.Fields(0).Value().toInt(), 14);
 }
 
 TEST_F(Compactar, NoToTheQuestionEndsTheProgramAndAReadOnlyFileAsksItToo) {
@@ -174,14 +247,13 @@ TEST_F(Compactar, NoToTheQuestionEndsTheProgramAndAReadOnlyFileAsksItToo) {
         if (soloLectura) {
             ASSERT_TRUE(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup));
         } else {
-            holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{log, "shared"});
-            ASSERT_EQ(holder->WaitReady(), "ready");
+            holder = Retiene(log);
         }
         const QByteArray antes = testsupport::ReadFile(log);
         script->Answer(prompt::No);
         EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
         ASSERT_EQ(script->Prompts().size(), 1u);
-        EXPECT_EQ(Mensaje(0).text, "Lang #0! Libro.MDB Lang #0!. Lang #0!");
+        EXPECT_EQ(Mensaje(0).text, "File Libro.MDB in use. Do you want to retry?");
         EXPECT_EQ(fines, QStringList({"FinPrograma"}));
         EXPECT_EQ(testsupport::ReadFile(log), antes);
         EXPECT_EQ(Copias(prog), QStringList());
@@ -211,21 +283,21 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
         const char* paso;
         void (*compacta)();
         const char* fichero;
-        bool retenido;  // held by another process; otherwise damaged
+        bool retenido;  // held by another process in a transaction; otherwise damaged
         QString caja;   // %1: the error's description
         QString titulo;
         QString traza;
     } casos[] = {
-        {"CompactarLog", mantenimiento::CompactarLog, "log.mdb", false, "%1", "Lang #0!", "Error in CompactarLog. %1"},
-        {"CompactarConfig", mantenimiento::CompactarConfig, "config.mdb", false, "%1", "Lang #0!",
+        {"CompactarLog", mantenimiento::CompactarLog, "log.mdb", false, "%1", "Attention", "Error in CompactarLog. %1"},
+        {"CompactarConfig", mantenimiento::CompactarConfig, "config.mdb", false, "%1", "Attention",
          "Error in CompactarConfig. %1"},
         {"CompactarTablas", mantenimiento::CompactarTablas, "tablas.mdb", false, "%1", "Warning !",
          "Error in CompactarTablas. %1"},
         {"CompactarDirecc", mantenimiento::CompactarDirecc, "direcc.mdb", false, "Error 3343 in CompactarDirecc. %1",
-         "Lang #0!", "Error 3343 in CompactarDirecc. %1"},
-        {"CompactarVhf", mantenimiento::CompactarVhf, "vhf.mdb", false, "%1", "Lang #0!", "Error in CompactarVhf. %1"},
+         "Attention", "Error 3343 in CompactarDirecc. %1"},
+        {"CompactarVhf", mantenimiento::CompactarVhf, "vhf.mdb", false, "%1", "Attention", "Error in CompactarVhf. %1"},
         // No question for the work database: the compaction itself finds it held.
-        {"CompactarWork", mantenimiento::CompactarWork, "work.mdb", true, "%1", "Lang #0!", "Error in CompactarWork. %1"},
+        {"CompactarWork", mantenimiento::CompactarWork, "work.mdb", true, "%1", "Attention", "Error in CompactarWork. %1"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.paso);
@@ -235,9 +307,8 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
         std::unique_ptr<testsupport::Helper> holder;
         QString descripcion;
         if (c.retenido) {
-            holder = std::make_unique<testsupport::Helper>("dbholder", QStringList{ruta, "shared"});
-            ASSERT_EQ(holder->WaitReady(), "ready");
-            descripcion = "Could not use '" + ruta + "'; file already in use.";
+            holder = Retiene(ruta);
+            descripcion = "Couldn't compact '" + ruta + "'; currently locked by another program.";
         } else {
             // Cut in the middle: no longer a database.
             QFile f(ruta);
@@ -262,24 +333,24 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
     }
 }
 
-// A copy that cannot take the address book's place: the warning about the program's
-// rights, then the program's end; the file with its rows and no copy left.
-TEST_F(Compactar, AnAddressBookThatCannotBeReplacedGivesTheRightsWarning) {
+// An address book whose compaction cannot be made durable: the warning about the
+// program's rights, then the program's end; the file with its rows.
+TEST_F(Compactar, AnAddressBookThatCannotBeWrittenToDiskGivesTheRightsWarning) {
     Arranque();
     const QString direcc = prog + "/direcc.mdb";
-    mantenimiento::Estado().AntesDeRenombrar = [&](const QString& paso) {
-        ASSERT_EQ(paso, "CompactarDirecc");
-        // Something the rename cannot replace stands at the file's place meanwhile.
-        ASSERT_TRUE(QDir().rename(direcc, direcc + ".aparte"));
-        ASSERT_TRUE(QDir().mkpath(direcc + "/ocupado"));
-    };
+    dao::SetSyncForTest([](int) {
+        errno = EIO;
+        return -1;
+    });
     script->Answer(prompt::No);
     EXPECT_THROW(mantenimiento::CompactarDirecc(), FinCapturado);
+    dao::SetSyncForTest({});
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Doruna no tiene suficientes privilegios")) << Mensaje(0).text.toStdString();
     EXPECT_EQ(fines, QStringList({"FinPrograma"}));
-    EXPECT_TRUE(Traza().contains("Error 75 (Path/File access error: cannot rename")) << Traza().toStdString();
-    EXPECT_EQ(Valor(direcc + ".aparte", "SELECT COUNT(*) FROM direcc").toInt(), 3);
+    EXPECT_TRUE(Traza().contains("Error 75 (Path/File access error: cannot write '" + direcc + "' to disk"))
+        << Traza().toStdString();
+    EXPECT_EQ(Valor(direcc, "SELECT COUNT(*) FROM direcc").toInt(), 3);
     EXPECT_EQ(Copias(prog), QStringList());
 }
 
@@ -301,17 +372,19 @@ TEST_F(Compactar, MissingOptionalDatabasesSkipTheirStepsWithATraceLine) {
     EXPECT_TRUE(fines.isEmpty());
 }
 
-TEST_F(Compactar, ALogElsewhereIsCopiedBesideItselfAndALeftoverCopyGoesFirst) {
+TEST_F(Compactar, ALogElsewhereIsCompactedWhereItLiesAndALeftoverOfAnOlderVersionIsLeftAlone) {
     const QString otra = dir.file("registros");
     ASSERT_TRUE(QDir().mkpath(otra));
     ASSERT_TRUE(QDir().rename(prog + "/log.mdb", otra + "/log.mdb"));
     testsupport::WriteFile(prog + "/Doruna.ini",
                            ("[STARTUP]\r\nLastOpenConfig=config.mdb\r\nLastOpenLog=" + otra + "/log.mdb\r\n").toUtf8());
-    testsupport::WriteFile(otra + "/Wlog.mdb", "what a run killed half-way left");
+    testsupport::WriteFile(otra + "/Wlog.mdb", "what an older version killed half-way left");
+    const ino_t antes = Inodo(otra + "/log.mdb");
     Arranque();
     mantenimiento::CompactarLog();
-    EXPECT_EQ(Copias(otra), QStringList());
+    EXPECT_EQ(Copias(otra), QStringList({"Wlog.mdb"}));
     EXPECT_EQ(Copias(prog), QStringList());
+    EXPECT_EQ(Inodo(otra + "/log.mdb"), antes);
     EXPECT_EQ(modulo::Estado().dbLog.Name(), otra + "/log.mdb");
     EXPECT_EQ(Valor(otra + "/log.mdb", "SELECT COUNT(*) FROM log").toInt(), 13);
     EXPECT_TRUE(script->Prompts().empty());
@@ -320,8 +393,7 @@ TEST_F(Compactar, ALogElsewhereIsCopiedBesideItselfAndALeftoverCopyGoesFirst) {
 TEST_F(Compactar, AStepGivenUpWhileAQSOIsInProgressEndsTheMaintenanceWithoutMoreWords) {
     modulo::PonGanchoFin([this](const char* cual) { fines << cual; });  // the program end returns
     Arranque();
-    testsupport::Helper holder("dbholder", {prog + "/log.mdb", "shared"});
-    ASSERT_EQ(holder.WaitReady(), "ready");
+    const auto holder = Retiene(prog + "/log.mdb");
     script->Answer(prompt::No);
     EXPECT_FALSE(mantenimiento::CompactarLaBDDesdeArranque(prog + "/tablas.mdb"));
     EXPECT_EQ(script->Prompts().size(), 1u);
@@ -330,47 +402,37 @@ TEST_F(Compactar, AStepGivenUpWhileAQSOIsInProgressEndsTheMaintenanceWithoutMore
     EXPECT_FALSE(LineasTraza().contains("Going to call RebuildTablaLocators"));
 }
 
-// A compaction killed outright: while it copies a large log, and between the copy and the
-// rename. Every database still opens with all its rows, and the next run cleans up.
-TEST_F(Compactar, AKilledCompactionLosesNothingAndTheNextRunCleansUp) {
+// A compaction killed outright while it rewrites a large log: every database still opens
+// with all its rows, the log passes the engine's check, and the next run compacts it.
+TEST_F(Compactar, AKilledCompactionLosesNothingAndTheNextRunCompacts) {
     const QString log = prog + "/log.mdb";
-    const QString copia = prog + "/Wlog.mdb";
-    // Large enough that the copy is still under way well after it has begun.
+    // Large enough that the compaction is still under way well after it has begun.
     Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
                    "INSERT INTO log (Estacion, FechaHora, Observacio) SELECT 'K' || i, '2024-05-01 10:00:00', "
                    "hex(zeroblob(500)) FROM n");
-    const int filas = 12013;
-    const qint64 tamanyo = QFileInfo(log).size();
-    ASSERT_GT(tamanyo, 15'000'000);
+    Sql("log.mdb", "DELETE FROM log WHERE Estacion LIKE 'K%' AND rowid % 3 = 0");
+    const int filas = Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt();
+    ASSERT_GT(QFileInfo(log).size(), 15'000'000);
 
-    for (bool enLaCopia : {true, false}) {
-        SCOPED_TRACE(enLaCopia ? "during the copy" : "between copy and rename");
-        testsupport::Helper compactador("dbcompact", enLaCopia ? QStringList{log, "Wlog.mdb"}
-                                                               : QStringList{log, "Wlog.mdb", "pause"});
-        ASSERT_EQ(compactador.WaitReady(), "copying");
-        if (enLaCopia) {
-            for (int i = 0; i < 20000 && QFileInfo(copia).size() < 1'000'000; ++i) QThread::usleep(200);
-        } else {
-            ASSERT_TRUE(compactador.process().waitForReadyRead(20000));
-            ASSERT_EQ(QString::fromUtf8(compactador.process().readLine()).trimmed(), "copied");
-        }
-        ::kill(compactador.process().processId(), SIGKILL);
-        ASSERT_TRUE(compactador.process().waitForFinished(5000));
-        ASSERT_TRUE(QFileInfo::exists(copia));
-        if (enLaCopia) {
-            EXPECT_LT(QFileInfo(copia).size(), tamanyo * 9 / 10) << "the copy had finished already";
-        }
+    testsupport::Helper compactador("dbcompact", {log});
+    ASSERT_EQ(compactador.WaitReady(), "compacting");
+    // The rewritten pages go to the write-ahead log first.
+    for (int i = 0; i < 20000 && QFileInfo(log + "-wal").size() < 1'000'000; ++i) QThread::usleep(200);
+    ::kill(compactador.process().processId(), SIGKILL);
+    ASSERT_TRUE(compactador.process().waitForFinished(5000));
+    EXPECT_FALSE(compactador.process().readAll().contains("done")) << "the compaction had finished already";
 
-        for (const char* f : {"config.mdb", "tablas.mdb", "direcc.mdb", "work.mdb", "vhf.mdb"})
-            EXPECT_GT(Valor(f, "SELECT COUNT(*) FROM sqlite_master").toInt(), 0) << f;
-        EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), filas);
+    for (const char* f : {"config.mdb", "tablas.mdb", "direcc.mdb", "work.mdb", "vhf.mdb"})
+        EXPECT_GT(Valor(f, "SELECT COUNT(*) FROM sqlite_master").toInt(), 0) << f;
+    EXPECT_EQ(Valor("log.mdb", "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), filas);
 
-        // The next run.
-        Reinicia();
-        Arranque();
-        mantenimiento::CompactarLog();
-        EXPECT_EQ(Copias(prog), QStringList());
-        EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), filas);
-        modulo::ReiniciaEstado();
-    }
+    // The next run.
+    Reinicia();
+    Arranque();
+    mantenimiento::CompactarLog();
+    EXPECT_TRUE(script->Prompts().empty());
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt(), filas);
+    EXPECT_EQ(Valor("log.mdb", "PRAGMA freelist_count").toInt(), 0);
+    EXPECT_EQ(Copias(prog), QStringList());
 }

@@ -27,13 +27,19 @@ protected:
         modulo::Estado().dbLog.Execute("DELETE FROM locators");
         modulo::Estado().dbLog.Execute("DELETE FROM EntidadesDxcc");
     }
-    // Every QSO of the list counted, one after the other, as the rebuild does.
-    void Cuenta(const std::vector<Qso>& qsos) {
+    // The QSOs of the list in an empty log, with empty statistics.
+    void Anade(const std::vector<Qso>& qsos) {
         dao::Database& log = modulo::Estado().dbLog;
+        for (const char* tabla : {"log", "locators", "EntidadesDxcc"}) log.Execute(QString("DELETE FROM %1").arg(tabla));
         for (const Qso& q : qsos)
             log.Execute("INSERT INTO log (Estacion, FechaHora, Completado, SWL, Locator, Frecuencia, TipoPropa, QSLR, "
                         "CodDXCC, Modo) VALUES ('EA3BRL', '2024-03-10 12:00:00', ?, ?, ?, ?, ?, ?, ?, ?)",
                         {q.completado, q.swl, q.locator, q.frecuencia, q.propagacion, q.qsl, q.entidad, q.modo});
+    }
+    // Every QSO of the list counted, one after the other.
+    void Cuenta(const std::vector<Qso>& qsos) {
+        Anade(qsos);
+        dao::Database& log = modulo::Estado().dbLog;
         for (dao::Recordset rs = log.OpenRecordset("SELECT * FROM log ORDER BY rowid"); !rs.Eof(); rs.MoveNext())
             mantenimiento::ActualizaEstadisticasQSO(rs);
     }
@@ -79,13 +85,23 @@ TEST_F(Estadisticas, TheBandOfAFrequencyIsTheFirstWhoseLimitsHoldIt) {
     for (const auto& c : casos) EXPECT_EQ(mantenimiento::BandaDeFrecuencia(c.frecuencia), c.banda) << c.frecuencia;
 }
 
+// Counted one QSO at a time into the tables, or all at once by the rebuild.
 TEST_F(Estadisticas, LowerAndUpperCaseOfASquareOrAModeAreOneRow) {
-    Cuenta({
+    const std::vector<Qso> qsos = {
         {"S", false, "JN11CJ", 14.2, "F2", "D", 281, "SSB"},
         {"S", false, "jn11aa", 14.1, "F2", "", 281, "ssb"},
         {"S", false, "Jn11BB", 14.3, "F2", "b", 281, "Ssb"},
-    });
-    // The row keeps the spelling of the QSO that made it.
-    EXPECT_EQ(Locators(), QStringList({"20m|JN11|T|3|2"}));
-    EXPECT_EQ(Entidades(), QStringList({"20m|281|T|SSB|3|2"}));
+    };
+    for (bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "rebuild" : "one QSO at a time");
+        if (rebuild) {
+            Anade(qsos);
+            mantenimiento::RebuildTablaLocators();
+        } else {
+            Cuenta(qsos);
+        }
+        // The row keeps the spelling of the QSO that made it.
+        EXPECT_EQ(Locators(), QStringList({"20m|JN11|T|3|2"}));
+        EXPECT_EQ(Entidades(), QStringList({"20m|281|T|SSB|3|2"}));
+    }
 }

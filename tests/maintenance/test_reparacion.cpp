@@ -30,6 +30,24 @@ TEST_F(Reparacion, TheRebuildOfTheSeedLogCountsTheStatisticsItHolds) {
     EXPECT_TRUE(fines.isEmpty());
 }
 
+// A log of thousands of QSOs: every one repaired and counted once, the last as the first.
+TEST_F(Reparacion, EveryQSOOfALongLogIsRepairedAndCountedOnce) {
+    ArranqueConLog();
+    dao::Database& log = modulo::Estado().dbLog;
+    log.Execute("DELETE FROM log");
+    log.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) "
+                "INSERT INTO log (Estacion, FechaHora, Completado, SWL, Locator, Frecuencia, TipoPropa, QSLR, CodDXCC, "
+                "ZonaCQ, Modo) SELECT 'DL1ABC', '2024-03-10 12:00:00', 'S', 0, printf('JN%02dTD', i % 100), 14.2, 'F2', "
+                "CASE WHEN i % 3 = 0 THEN 'D' ELSE '' END, 0, 0, 'CW' FROM n");
+    RebuildTablaLocators();
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log WHERE CodDXCC = 230 AND ZonaCQ = 14").toInt(), 4500);
+    // A hundred squares of 45 QSOs each, a third of them confirmed.
+    EXPECT_EQ(Filas("log.mdb", "SELECT COUNT(*), MIN(NroQSOs), MAX(NroQSOs), MIN(NroConfirmaciones), "
+                               "MAX(NroConfirmaciones), COUNT(DISTINCT Locator) FROM locators"),
+              QStringList({"100|45|45|15|15|100"}));
+    EXPECT_EQ(Filas("log.mdb", Estadisticas[1]), QStringList({"20m|230|T|CW|4500|1500"}));
+}
+
 // Each QSO alone in the log, repaired; the fields as the rebuild leaves them.
 TEST_F(Reparacion, EachFieldOfAQSOIsRepairedByItsRule) {
     struct Caso {

@@ -1,0 +1,105 @@
+// The maintenance's language texts, read before the start-up has read the language.
+#include "maintenance/mantenimiento.h"
+
+#include "shared/modulo.h"
+
+
+namespace mantenimiento {
+
+namespace {
+
+// Every key the maintenance shows, with the text it shows when the tables lack it.
+const struct {
+    const char* clave;
+    const char* ingles;
+} kTextos[] = {
+    {"BRTWPrincipal", "Bralto"},
+    {"NoResp", "Bralto - No answer from the server"},
+    {"Atencion", "Attention"},
+    {"Archivo", "File"},
+    {"EnUso", "in use"},
+    {"QuiereReintentar?", "Do you want to retry?"},
+    {"ActualizDirecc", "Updating the address book..."},
+    {"ActualizLocators", "Updating the locator and entity statistics..."},
+    {"ReparandoDirecc", "Repairing the address book database..."},
+    {"CompactandoDirecc", "Compacting the address book database..."},
+    {"ReparandoLog", "Repairing the log database..."},
+    {"CompactandoLog", "Compacting the log database..."},
+    {"ReparandoConfig", "Repairing the configuration database..."},
+    {"CompactandoConfig", "Compacting the configuration database..."},
+    {"ReparandoTablas", "Repairing the tables database..."},
+    {"CompactandoTablas", "Compacting the tables database..."},
+    {"ReparandoWork", "Repairing the work database..."},
+    {"CompactandoWork", "Compacting the work database..."},
+    {"ReparandoVHF", "Repairing the VHF database..."},
+};
+
+// A database only read here; a file in write-ahead-log mode may need the plain open.
+dao::Database Lee(dao::Workspace& ws, const QString& ruta) {
+    try {
+        return ws.OpenDatabase(ruta, false, true);
+    } catch (const dao::DaoError&) {
+        return ws.OpenDatabase(ruta, false);
+    }
+}
+
+// The language the start-up will read, and the user's language file; English (2) when
+// it has not been chosen yet or cannot be read.
+std::pair<int, QString> IdiomaConfigurado(dao::Workspace& ws) {
+    modulo::EstadoModulo& e = modulo::Estado();
+    if (e.Idioma != 0) return {e.Idioma, QString()};
+    try {
+        dao::Database config = e.dbConfig.IsOpen() ? e.dbConfig : Lee(ws, modulo::LeeIniConfig());
+        dao::Recordset rs = config.OpenRecordset("SELECT Idioma, FicIdioma FROM Configuracion;");
+        if (rs.Eof()) return {2, QString()};
+        const QVariant idioma = rs.Fields(0).Value();
+        const int n = idioma.isNull() ? 2 : idioma.toInt();
+        return {n >= 1 && n <= 4 ? n : 2, rs.Fields(1).Value().toString()};
+    } catch (const dao::DaoError&) {
+        return {2, QString()};
+    }
+}
+
+void Busca(dao::Database& db, const QString& tabla, QHash<QString, QString>& textos) {
+    for (const auto& t : kTextos) {
+        const QString clave = QString::fromLatin1(t.clave);
+        if (textos.contains(clave)) continue;
+        dao::Recordset rs = db.OpenRecordset("SELECT Texto FROM " + tabla + " WHERE Nombre = ?", {clave});
+        if (!rs.Eof() && !rs.Fields(0).IsNull()) textos.insert(clave, rs.Fields(0).Value().toString());
+    }
+}
+
+}  // namespace
+
+void LeeTextosMantenimiento() {
+    QHash<QString, QString> textos;
+    dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("BraltoTextos", "admin", "", 2);
+    const auto [idioma, ficIdioma] = IdiomaConfigurado(ws);
+    static const char* const tablas[] = {"", "Espanyol", "Ingles", "Catalan", "Ingles"};
+    try {
+        if (idioma == 4) {
+            dao::Database propio = Lee(ws, ficIdioma.isEmpty() ? modulo::Estado().dbIdioma.Name() : ficIdioma);
+            Busca(propio, "Language", textos);
+        }
+    } catch (const dao::DaoError&) {
+    }
+    try {
+        dao::Database tablasDb = Lee(ws, RutaTablas());
+        Busca(tablasDb, tablas[idioma], textos);
+    } catch (const dao::DaoError&) {
+    }
+    // Released before any step compacts one of them.
+    ws.Close();
+    for (const auto& t : kTextos) {
+        const QString clave = QString::fromLatin1(t.clave);
+        if (!textos.contains(clave)) textos.insert(clave, QString::fromUtf8(t.ingles));
+    }
+    Estado().Textos = std::move(textos);
+}
+
+QString TextoMantenimiento(const QString& clave) {
+    if (!Estado().Textos) LeeTextosMantenimiento();
+    return Estado().Textos->value(clave);
+}
+
+}  // namespace mantenimiento
