@@ -8,9 +8,15 @@
 //   server_ms    the server's own time: from reading the request to the answer written
 //   program_ms   lookup_ms minus server_ms
 //   program_cpu  the window thread's CPU time: the program's own share, transfer included
+//   limit_ms     in the same round, what a lookup cannot do without: one request of the
+//                transfer control for the same answer, and one repaint of what a lookup
+//                changes in the window (bench/repintado.h)
+//   ratio        lookup_ms / limit_ms
+// It runs five rounds and reports their mean and median.
 // BM_PeticionSola is the transfer control's request for the same answer and nothing
 // else: the lookup's cost above it is the branch's own work (decoding, boxes, painting).
 #include "bench/ejecuta.h"
+#include "bench/repintado.h"
 #include "datafolder.h"
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
@@ -61,7 +67,9 @@ public:
     }
     testsupport::TestServer servidor;
     std::unique_ptr<WPrincipal> w;
+    std::unique_ptr<banco::Resultados> una, otra;  // the boxes after each station's lookup
     bool listo = false;
+    const QString Url() const { return servidor.BaseUrl() + "/api/lookup?s=k3y&callsign=ea4xyz"; }
 
 private:
     QTemporaryDir carpeta_;
@@ -86,6 +94,12 @@ private:
         cb.SesionQrz = "k3y";
         w->show();
         QCoreApplication::processEvents();
+        for (const auto& [indicativo, resultados] : {std::pair{"EA4XYZ", &una}, std::pair{"EA4ABC", &otra}}) {
+            w->TBIndicativo->setText(indicativo);
+            w->CBAceptar->click();
+            if (w->TBNombre->text().isEmpty()) return;
+            *resultados = std::make_unique<banco::Resultados>(*w);
+        }
         listo = true;
     }
 };
@@ -124,13 +138,26 @@ void BM_BusquedaEnLinea(benchmark::State& state) {
     state.counters["server_ms"] = double(servidorNs) / 1e6 / n;
     state.counters["program_ms"] = total / n - double(servidorNs) / 1e6 / n;
     state.counters["program_cpu"] = double(cpuNs) / 1e6 / n;
+
+    constexpr int kMuestras = 200;
+    double peticion = 0;
+    for (int i = 0; i < kMuestras; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(w.Inet1.OpenURL(b.Url()));
+        peticion += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    }
+    const double limite = peticion / kMuestras + banco::RepintadoMs(w, *b.una, *b.otra, kMuestras);
+    state.counters["limit_ms"] = limite;
+    state.counters["ratio"] = total / n / limite;
+    // The next round starts from a station's lookup, as the user's next one does.
+    w.UltimoIndicativo.clear();
 }
-BENCHMARK(BM_BusquedaEnLinea)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BusquedaEnLinea)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PeticionSola(benchmark::State& state) {
     Banco& b = Banco::Uno();
     if (!b.listo) return state.SkipWithError("the main window did not start");
-    const QString url = b.servidor.BaseUrl() + "/api/lookup?s=k3y&callsign=ea4xyz";
+    const QString url = b.Url();
     const long long servidor0 = b.servidor.BusyNanoseconds();
     const long long cpu0 = CpuHiloNs();
     for (auto _ : state) benchmark::DoNotOptimize(b.w->Inet1.OpenURL(url));
