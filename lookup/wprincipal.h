@@ -35,6 +35,7 @@ class QTextBrowser;
 class QTimer;
 class QToolBar;
 class EnlaceDDE;
+class RitmoPintado;
 class WAvisoFrec;
 
 class WPrincipal : public QMainWindow {
@@ -117,7 +118,8 @@ public:
     // The Resize handling: stretches the tab control and lays out the shown tab.
     void Redimensiona();
     // The window's Refresh: what has changed is painted now, before the window thread
-    // blocks on a request (no other event is processed).
+    // blocks on a request (no other event is processed). Every other change is painted
+    // by the event loop, at most once a frame (Ritmo).
     void Refresca();
 
     // ---- The window's measures in twips and its state (0 normal, 1 minimized, 2 maximized)
@@ -157,7 +159,11 @@ public:
     bool SeHaMostrado = false;
     bool WebBioSilencioso = false;
 
+    // The language the grid's header row was built in (-1: not built).
+    int IdiomaCabecerasGrid = -1;
+
     WAvisoFrec* AvisoFrec;
+    RitmoPintado* Ritmo;
 
     // ---- Controls ------------------------------------------------------------------------
     QToolBar* Toolbar1;
