@@ -22,10 +22,8 @@
 #include "callbookwriter.h"
 #include "datafolder.h"
 #include "lookup/libcallbook.h"
-#include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
 #include "platform/dde.h"
-#include "shared/modulo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
