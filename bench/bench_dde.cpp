@@ -7,22 +7,41 @@
 // (the same frames, "(TEST)" in place of "(BUSCAR)" and no poke, so the window changes
 // nothing and paints nothing) and the opening of a conversation alone.
 // Bralto runs on Qt's offscreen platform, with a runtime folder of its own.
+//
+// Beside the conversation with a lookup, in the same round, its limit: what such a
+// conversation cannot do without (counters in microseconds):
+//   bare_us      the same frames with a server that answers each at once and does
+//                nothing else (in a thread of this process)
+//   paint_us     one repaint of what a lookup changes in the window (bench/repintado.h),
+//                on a main window of this process
+//   callbook_us  the callbook library's own call for the callsign
+//   limit_us     their sum; ratio: the conversation's time / limit_us
+// It runs five rounds and reports their mean and median.
 #include "bench/ejecuta.h"
+#include "bench/repintado.h"
 #include "callbookwriter.h"
 #include "datafolder.h"
+#include "lookup/libcallbook.h"
+#include "lookup/wprincipal.h"
 #include "platform/dde.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
+
+constexpr char kServicioDesnudo[] = "BraltoDesnudo";
 
 const QStringList kItems = {"TBFinBusqueda", "TBNombre", "TBApellido", "TBDireccion", "TBCiudad",
                             "TBZip",         "TBPais",   "TBLocator",  "TBManager1",  "TBManager2"};
@@ -37,11 +56,13 @@ public:
     bool Listo() const { return listo_; }
     const QString& Error() const { return error_; }
     QStringList indicativos;
+    QString callbook;  // the demo callbook the lookups read, with its final "/"
 
 private:
     Programa() {
         const QString programa = carpeta_.path() + "/demo", runtime = carpeta_.path() + "/run";
         datafolder::CreaCarpetaPrograma(programa);
+        callbook = programa + "/callbooks/rac/";
         ::mkdir(QFile::encodeName(runtime).constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
@@ -67,12 +88,96 @@ private:
     QString error_;
 };
 
+// The server of the bare conversation: accepts every poke and command, answers every
+// request with the same text, in a thread of its own.
+class Desnudo {
+public:
+    static Desnudo& Uno() {
+        if (!uno_) uno_.reset(new Desnudo);
+        return *uno_;
+    }
+    static void Cierra() { uno_.reset(); }
+    bool Listo() const { return listo_; }
+    ~Desnudo() {
+        QMetaObject::invokeMethod(&contexto_, [this] { delete servidor_; }, Qt::BlockingQueuedConnection);
+        hilo_.quit();
+        hilo_.wait();
+    }
+
+private:
+    inline static std::unique_ptr<Desnudo> uno_;
+    Desnudo() {
+        hilo_.start();
+        contexto_.moveToThread(&hilo_);
+        QMetaObject::invokeMethod(
+            &contexto_,
+            [this] {
+                servidor_ = new dde::Servidor(kServicioDesnudo, "TBralto",
+                                              {.Poke = [](const QString&, const QString&) { return true; },
+                                               .Request = [](const QString&) { return std::optional<QString>("EA4XYZ"); },
+                                               .Execute = [](const QString&) { return dde::Servidor::Respuesta::Acepta; },
+                                               .Aviso = [](const QString&) {}});
+                listo_ = servidor_->Inicia() == dde::Servidor::Inicio::Sirviendo;
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    QThread hilo_;
+    QObject contexto_;
+    dde::Servidor* servidor_ = nullptr;
+    bool listo_ = false;
+};
+
+// A main window of this process on a demo folder of its own, with the boxes as two
+// stations' lookups leave them.
+class Ventana {
+public:
+    static Ventana& Uno(const QStringList& indicativos) {
+        if (!uno_) uno_.reset(new Ventana(indicativos));
+        return *uno_;
+    }
+    // Before the application ends.
+    static void Cierra() { uno_.reset(); }
+    bool Listo() const { return listo_; }
+    double RepintadoMs(int n) { return banco::RepintadoMs(*w_, *una_, *otra_, n); }
+
+private:
+    inline static std::unique_ptr<Ventana> uno_;
+    explicit Ventana(const QStringList& indicativos) {
+        const QString programa = carpeta_.path() + "/demo", runtime = carpeta_.path() + "/run";
+        datafolder::CreaCarpetaPrograma(programa);
+        ::mkdir(QFile::encodeName(runtime).constData(), 0700);
+        // Its link is not the one the conversations speak to.
+        const QByteArray antes = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        qputenv("DORUNA_DIR", programa.toUtf8());
+        w_ = std::make_unique<WPrincipal>();
+        const bool cargada = w_->Carga();
+        qputenv("XDG_RUNTIME_DIR", antes);
+        if (!cargada) return;
+        w_->show();
+        QCoreApplication::processEvents();
+        for (const auto& [indicativo, resultados] : {std::pair{indicativos.value(0), &una_},
+                                                     std::pair{indicativos.value(1), &otra_}}) {
+            w_->TBIndicativo->setText(indicativo);
+            w_->CBAceptar->click();
+            if (w_->TBNombre->text().isEmpty()) return;
+            *resultados = std::make_unique<banco::Resultados>(*w_);
+        }
+        listo_ = true;
+    }
+    QTemporaryDir carpeta_;
+    std::unique_ptr<WPrincipal> w_;
+    std::unique_ptr<banco::Resultados> una_, otra_;
+    bool listo_ = false;
+};
+
 bool Bien(const dde::Cliente::Respuesta& r) { return r.resultado == dde::Cliente::Resultado::Aceptado; }
 
 // One conversation; false on any answer that is not an acceptance.
-bool Conversacion(const QString& indicativo, const QString& comando, int peticiones) {
+bool Conversacion(const QString& indicativo, const QString& comando, int peticiones,
+                  const QString& servicio = "Bralto") {
     dde::Cliente c;
-    if (!Bien(c.Conecta("Bralto", "TBralto", 5000))) return false;
+    if (!Bien(c.Conecta(servicio, "TBralto", 5000))) return false;
     if (comando.isEmpty()) return true;
     // The link's own run pokes a box that takes no pokes: the same frames, nothing changed.
     const bool soloEnlace = comando == "(TEST)";
@@ -102,14 +207,61 @@ void Mide(benchmark::State& state, const QString& comando, int peticiones) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ConversacionConBusqueda(benchmark::State& state) { Mide(state, "(BUSCAR)", 10); }
+double Microsegundos(const std::function<bool(int)>& paso, int n) {
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        if (!paso(i)) return -1;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count() / n;
+}
+
+void BM_ConversacionConBusqueda(benchmark::State& state) {
+    Programa& p = Programa::Uno();
+    Ventana& v = Ventana::Uno(p.indicativos);
+    if (!Desnudo::Uno().Listo() || !v.Listo()) return state.SkipWithError("no window or bare server for the limit");
+    const auto inicio = std::chrono::steady_clock::now();
+    Mide(state, "(BUSCAR)", 10);
+    if (state.error_occurred()) return;
+    const double conversacion =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count() /
+        double(state.iterations());
+    constexpr int kMuestras = 300;
+    const double desnuda = Microsegundos(
+        [&](int i) { return Conversacion(p.indicativos[i % p.indicativos.size()], "(BUSCAR)", 10, kServicioDesnudo); },
+        kMuestras);
+    const double repintado = v.RepintadoMs(kMuestras) * 1000;
+    const double callbook = Microsegundos(
+        [&](int i) {
+            QString registro(libcallbook::LongRegistroArcb, QChar(255));
+            qint16 status = 0;
+            return libcallbook::sGetCallInfo(p.callbook, p.indicativos[i % p.indicativos.size()].toLower(), registro,
+                                             status) == libcallbook::Llamada::Hecha;
+        },
+        kMuestras);
+    if (desnuda < 0 || callbook < 0) return state.SkipWithError("a step of the limit failed");
+    const double limite = desnuda + repintado + callbook;
+    state.counters["bare_us"] = desnuda;
+    state.counters["paint_us"] = repintado;
+    state.counters["callbook_us"] = callbook;
+    state.counters["limit_us"] = limite;
+    state.counters["ratio"] = conversacion / limite;
+}
 void BM_ConversacionSinBusqueda(benchmark::State& state) { Mide(state, "(TEST)", 10); }
 void BM_SoloAbrirLaConversacion(benchmark::State& state) { Mide(state, QString(), 0); }
 
-BENCHMARK(BM_ConversacionConBusqueda)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConversacionConBusqueda)
+    ->Iterations(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConversacionSinBusqueda)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoloAbrirLaConversacion)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return banco::Ejecuta(argc, argv, banco::Ventanas::No); }
+int main(int argc, char** argv) { 
+    return banco::Ejecuta(argc, argv, banco::Ventanas::Si, [] {
+        Ventana::Cierra();
+        Desnudo::Cierra();
+    });
+}

@@ -8,11 +8,18 @@
 //   server_ms    the server's own time: from reading the request to the answer written
 //   program_ms   lookup_ms minus server_ms
 //   program_cpu  the window thread's CPU time: the program's own share, transfer included
+//   limit_ms     in the same round, what a lookup cannot do without: one request of the
+//                transfer control for the same answer, and one repaint of what a lookup
+//                changes in the window (bench/repintado.h)
+//   ratio        lookup_ms / limit_ms
+// It runs five rounds and reports their mean and median.
 // BM_PeticionSola is the transfer control's request for the same answer and nothing
 // else: the lookup's cost above it is the branch's own work (decoding, boxes, painting).
 #include "bench/ejecuta.h"
+#include "bench/repintado.h"
 #include "datafolder.h"
 #include "lookup/modulocb.h"
+#include "lookup/ritmo_pintado.h"
 #include "lookup/wprincipal.h"
 #include "shared/modulo.h"
 #include "tests/support/testserver.h"
@@ -61,7 +68,9 @@ public:
     }
     testsupport::TestServer servidor;
     std::unique_ptr<WPrincipal> w;
+    std::unique_ptr<banco::Resultados> una, otra;  // the boxes after each station's lookup
     bool listo = false;
+    const QString Url() const { return servidor.BaseUrl() + "/api/lookup?s=k3y&callsign=ea4xyz"; }
 
 private:
     QTemporaryDir carpeta_;
@@ -86,12 +95,19 @@ private:
         cb.SesionQrz = "k3y";
         w->show();
         QCoreApplication::processEvents();
+        for (const auto& [indicativo, resultados] : {std::pair{"EA4XYZ", &una}, std::pair{"EA4ABC", &otra}}) {
+            w->TBIndicativo->setText(indicativo);
+            w->CBAceptar->click();
+            if (w->TBNombre->text().isEmpty()) return;
+            *resultados = std::make_unique<banco::Resultados>(*w);
+        }
         listo = true;
     }
 };
 
 // Two stations in turn, as a user looks up one after another: typing the next callsign
-// empties the boxes, and the event loop paints that before the click (not timed).
+// empties the boxes, and the event loop paints that before the click (not timed: a
+// user's click comes frames after the typing, so the wait lets two frames end).
 void BM_BusquedaEnLinea(benchmark::State& state) {
     Banco& b = Banco::Uno();
     if (!b.listo) return state.SkipWithError("the main window did not start");
@@ -103,7 +119,8 @@ void BM_BusquedaEnLinea(benchmark::State& state) {
         state.PauseTiming();
         otra = !otra;
         w.TBIndicativo->setText(otra ? "EA4ABC" : "EA4XYZ");
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const auto fotogramas = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * w.Ritmo->Fotograma);
+        while (std::chrono::steady_clock::now() < fotogramas) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const long long servidor0 = b.servidor.BusyNanoseconds();
         const long long cpu0 = CpuHiloNs();
         const auto inicio = std::chrono::steady_clock::now();
@@ -124,13 +141,26 @@ void BM_BusquedaEnLinea(benchmark::State& state) {
     state.counters["server_ms"] = double(servidorNs) / 1e6 / n;
     state.counters["program_ms"] = total / n - double(servidorNs) / 1e6 / n;
     state.counters["program_cpu"] = double(cpuNs) / 1e6 / n;
+
+    constexpr int kMuestras = 200;
+    double peticion = 0;
+    for (int i = 0; i < kMuestras; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(w.Inet1.OpenURL(b.Url()));
+        peticion += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    }
+    const double limite = peticion / kMuestras + banco::RepintadoMs(w, *b.una, *b.otra, kMuestras);
+    state.counters["limit_ms"] = limite;
+    state.counters["ratio"] = total / n / limite;
+    // The next round starts from a station's lookup, as the user's next one does.
+    w.UltimoIndicativo.clear();
 }
-BENCHMARK(BM_BusquedaEnLinea)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BusquedaEnLinea)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PeticionSola(benchmark::State& state) {
     Banco& b = Banco::Uno();
     if (!b.listo) return state.SkipWithError("the main window did not start");
-    const QString url = b.servidor.BaseUrl() + "/api/lookup?s=k3y&callsign=ea4xyz";
+    const QString url = b.Url();
     const long long servidor0 = b.servidor.BusyNanoseconds();
     const long long cpu0 = CpuHiloNs();
     for (auto _ : state) benchmark::DoNotOptimize(b.w->Inet1.OpenURL(url));
@@ -146,7 +176,10 @@ void BM_RepintaVentana(benchmark::State& state) {
     Banco& b = Banco::Uno();
     if (!b.listo) return state.SkipWithError("the main window did not start");
     const long long cpu0 = CpuHiloNs();
-    for (auto _ : state) b.w->repaint();
+    for (auto _ : state) {
+        b.w->update();
+        b.w->Refresca();
+    }
     state.counters["program_cpu"] = double(CpuHiloNs() - cpu0) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_RepintaVentana)->Unit(benchmark::kMillisecond)->UseRealTime();

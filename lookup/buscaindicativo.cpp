@@ -48,7 +48,8 @@ void WPrincipal::BuscaIndicativo() {
 
         TBIndicativo->show();
         LBuscando->hide();
-        Refresca();
+        // The results are painted by the event loop with the frame's other changes:
+        // nothing blocks before it gets there.
     } else if (texto != UltimoIndicativo) {
         LimpiaCampos();
     }

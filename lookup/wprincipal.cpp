@@ -1,6 +1,7 @@
 // The main window's controls, menus and toolbar as the window is created.
 #include "lookup/wprincipal.h"
 
+#include "lookup/ritmo_pintado.h"
 #include "lookup/wavisofrec.h"
 #include "platform/navegador.h"
 #include "platform/twips.h"
@@ -115,6 +116,7 @@ WPrincipal::WPrincipal(QWidget* parent) : QMainWindow(parent) {
     CreaToolbar();
     CreaControles();
     AvisoFrec = new WAvisoFrec(this);
+    Ritmo = new RitmoPintado(this);
     ConectaEventos();
 
     PonPosicion(165, 450);
@@ -129,9 +131,8 @@ WPrincipal::~WPrincipal() {
     modulo::PonLectorIndicativo(nullptr);
 }
 
-// Only the pending updates: painting the whole window would cost more than the
-// lookup it shows.
-void WPrincipal::Refresca() { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); }
+// Only what changed: painting the whole window would cost more than the lookup it shows.
+void WPrincipal::Refresca() { Ritmo->PintaYa(); }
 
 void WPrincipal::CreaMenus() {
     Ventana = menuBar()->addMenu("Window");

@@ -36,6 +36,7 @@ class QTextBrowser;
 class QTimer;
 class QToolBar;
 class EnlaceDDE;
+class RitmoPintado;
 class WAvisoFrec;
 
 class WPrincipal : public QMainWindow {
@@ -118,7 +119,8 @@ public:
     // The Resize handling: stretches the tab control and lays out the shown tab.
     void Redimensiona();
     // The window's Refresh: what has changed is painted now, before the window thread
-    // blocks on a request (no other event is processed).
+    // blocks on a request (no other event is processed). Every other change is painted
+    // by the event loop, at most once a frame (Ritmo).
     void Refresca();
 
     // ---- The window's measures in twips and its state (0 normal, 1 minimized, 2 maximized)
@@ -158,7 +160,11 @@ public:
     bool SeHaMostrado = false;
     bool WebBioSilencioso = false;
 
+    // The language the grid's header row was built in (-1: not built).
+    int IdiomaCabecerasGrid = -1;
+
     WAvisoFrec* AvisoFrec;
+    RitmoPintado* Ritmo;
 
     // ---- Controls ------------------------------------------------------------------------
     QToolBar* Toolbar1;

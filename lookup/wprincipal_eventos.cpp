@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -113,15 +114,20 @@ void WPrincipal::InicializaGridManager() {
     GridManager->clearContents();
     GridManager->setRowCount(0);
     GridManager->setCurrentCell(-1, -1);
-    const char* claves[] = {"Indicativo", "Observaciones", "DBUpDate"};
-    for (int col = 0; col < 3; ++col) {
-        auto* cabecera = new QTableWidgetItem(modulo::TextoIdioma(QString::fromLatin1(claves[col])));
-        QFont negrita = GridManager->font();
-        negrita.setBold(true);
-        cabecera->setFont(negrita);
-        cabecera->setForeground(Qt::white);
-        cabecera->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        GridManager->setHorizontalHeaderItem(col, cabecera);
+    // Emptying the rows leaves the header row; it is built anew only for another language.
+    const int idioma = modulo::Estado().Idioma;
+    if (idioma != IdiomaCabecerasGrid) {
+        const char* claves[] = {"Indicativo", "Observaciones", "DBUpDate"};
+        for (int col = 0; col < 3; ++col) {
+            auto* cabecera = new QTableWidgetItem(modulo::TextoIdioma(QString::fromLatin1(claves[col])));
+            QFont negrita = GridManager->font();
+            negrita.setBold(true);
+            cabecera->setFont(negrita);
+            cabecera->setForeground(Qt::white);
+            cabecera->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            GridManager->setHorizontalHeaderItem(col, cabecera);
+        }
+        IdiomaCabecerasGrid = idioma;
     }
     TBManager1->clear();
     TBManager2->clear();
@@ -259,7 +265,12 @@ void WPrincipal::TBIndicativo_Change() {
 }
 
 void WPrincipal::TBDireccion_Change() {
-    const bool hay = !TextoCaja(TBDireccion).isEmpty();
+    // Every emptying of the box comes here, also of an empty one; a change of the menu
+    // repaints the menu bar.
+    const bool hay = !TBDireccion->document()->isEmpty();
+    if (Imprimir->isEnabled() == hay && Imprimir->menuAction()->isEnabled() == hay &&
+        BotonToolbar("Sobres")->isEnabled() == hay && BotonToolbar("Etiquetas")->isEnabled() == hay)
+        return;
     Imprimir->setEnabled(hay);
     Imprimir->menuAction()->setEnabled(hay);
     BotonToolbar("Sobres")->setEnabled(hay);

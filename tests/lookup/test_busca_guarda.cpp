@@ -98,7 +98,8 @@ TEST_F(Guarda, TheBusyLabelIsOnScreenWhileTheLibraryBlocksAndGoneAfterTheLookup)
     ASSERT_FALSE(HayRojoEn(*w, *w->LBuscando));
     EXPECT_TRUE(Buscado("K1ABC"));
     EXPECT_TRUE(rojoDurante) << "painted at once, before the lookup blocks";
-    EXPECT_FALSE(HayRojoEn(*w, *w->LBuscando)) << "the callsign box is back on screen";
+    // The end of the lookup blocks nothing: it is painted with the frame's other changes.
+    EXPECT_TRUE(EsperaHasta([&] { return !HayRojoEn(*w, *w->LBuscando); })) << "the callsign box is back on screen";
 }
 
 TEST_F(Guarda, AnyOtherKindLooksNothingUpAndStillEnds) {

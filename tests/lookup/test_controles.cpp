@@ -146,6 +146,49 @@ TEST_F(Controles, ButtonsFollowTheirBoxes) {
     EXPECT_FALSE(w->BURL->isEnabled());
 }
 
+// The rule holds through every emptying and filling, an emptying of the empty box and a
+// print button changed behind the rule's back included.
+TEST_F(Controles, ThePrintMenuAndButtonsFollowTheAddressThroughEveryClearAndFill) {
+    Arranca();
+    struct Paso { const char* direccion; bool sinSobresAntes; bool imprimir; };
+    const Paso pasos[] = {
+        {"C/ Major 12", false, true}, {"", false, false}, {"", false, false}, {"PO Box 312", false, true},
+        {"PO Box 312\nBend", false, true}, {"PO Box 313", true, true}, {"", true, false}, {"", false, false},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.direccion);
+        if (p.sinSobresAntes) w->BotonToolbar("Sobres")->setEnabled(!w->BotonToolbar("Sobres")->isEnabled());
+        w->TBDireccion->setPlainText(QString::fromLatin1(p.direccion));
+        EXPECT_EQ(w->Imprimir->isEnabled(), p.imprimir);
+        EXPECT_EQ(w->Imprimir->menuAction()->isEnabled(), p.imprimir);
+        EXPECT_EQ(w->BotonToolbar("Sobres")->isEnabled(), p.imprimir);
+        EXPECT_EQ(w->BotonToolbar("Etiquetas")->isEnabled(), p.imprimir);
+    }
+    w->TBDireccion->setPlainText("C/ Major 12");
+    w->LimpiaCampos();
+    EXPECT_FALSE(w->Imprimir->isEnabled());
+    EXPECT_FALSE(w->BotonToolbar("Etiquetas")->isEnabled());
+}
+
+TEST_F(Controles, TheGridsHeaderRowFollowsTheLanguage) {
+    Arranca();
+    for (int idioma : {1, 2, 3, 2, 2}) {
+        SCOPED_TRACE(idioma);
+        modulo::Estado().Idioma = idioma;
+        w->AnyadeFilaGrid("EA3XYZ\tvia bureau\t2024-01-01");
+        w->LimpiaCampos();
+        EXPECT_EQ(w->FilasGrid(), 1);
+        int col = 0;
+        for (const char* clave : {"Indicativo", "Observaciones", "DBUpDate"}) {
+            const QString texto = modulo::TextoIdioma(clave);
+            ASSERT_FALSE(texto.isEmpty()) << clave;
+            EXPECT_EQ(w->TextoGrid(0, col), texto);
+            EXPECT_TRUE(w->GridManager->horizontalHeaderItem(col)->font().bold());
+            ++col;
+        }
+    }
+}
+
 TEST_F(Controles, TheSearchButtonEndsWithTheMarkerAndKeepsAnUnchangedResult) {
     Abierta();
     w->TBIndicativo->setText("EA3XYZ");
