@@ -273,7 +273,7 @@ TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
     BraltoEnMarcha();
     auto otro = [&](const char* modo) {
         QProcess p;
-        p.start(testsupport::BinDir() + "/otrousuario", {runtime + "/dde/Bralto", "TBralto", modo});
+        p.start(testsupport::BinDir() + "/otrousuario", {"conecta", runtime + "/dde/Bralto", "TBralto", modo});
         EXPECT_TRUE(p.waitForFinished(15000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };

@@ -110,8 +110,8 @@ TEST_F(DdeCarpeta, TheLinksFolderIsMadeForTheUserAloneInTheRuntimeFolder) {
 }
 
 TEST_F(DdeCarpeta, WithoutARuntimeFolderOfItsOwnTheLinksGoToTheUsersOwnTemporaryFolder) {
-    EnvVar tmp("TMPDIR", dir.path().toUtf8());
-    const QString esperada = dir.path() + QStringLiteral("/doruna-%1/dde").arg(geteuid());
+    EnvVar cache("XDG_CACHE_HOME", dir.path().toUtf8());
+    const QString esperada = dir.path() + "/doruna/dde";
     {
         EnvVar xdg("XDG_RUNTIME_DIR", std::nullopt);
         EXPECT_EQ(dde::CarpetaEnlaces(true), esperada);
