@@ -409,6 +409,12 @@ void Servidor::Responde(Conversacion& c, char tipo, const QString& texto) {
     if (c.cerrada || !c.socket || c.socket->state() != QLocalSocket::ConnectedState) return;
     c.socket->write(trama::Codifica(tipo, texto));
     c.socket->flush();
+    // A client that sends and never reads would have its answers pile up here for ever.
+    if (c.socket->bytesToWrite() > SalidaMaxima) {
+        c.cerrada = true;
+        c.socket->abort();
+        Avisa("DDE: over 1 MiB of answers left unread, conversation closed");
+    }
 }
 
 void Servidor::Cierra(Conversacion& c, const QString& aviso) {

@@ -15,7 +15,8 @@
 //     server: 'A' accepted | 'N' refused, with the reason | 'D' the requested text
 //   The first frame of a conversation names its topic; every frame is answered by one
 //   frame, in order, except a command after which the server closes the conversation
-//   without answering (the program ended).
+//   without answering (the program ended). A conversation that leaves over SalidaMaxima
+//   bytes of answers unread is closed.
 // - A server serves any number of conversations, one frame at a time, in the order the
 //   frames came. While a handler runs (it may run a nested event loop) and while the
 //   server is paused, no frame is read; what came meanwhile is served afterwards.
@@ -40,6 +41,8 @@ namespace dde {
 
 // Largest frame body (type byte and text), in bytes.
 inline constexpr int TramaMaxima = 64 * 1024;
+// Answers a conversation may leave unread; past it the conversation is closed.
+inline constexpr qint64 SalidaMaxima = 1024 * 1024;
 
 // The folder of the links, made when crear is set and missing. Empty, with the reason in
 // *error, when there is none or it is not the user's own.

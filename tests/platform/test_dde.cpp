@@ -298,6 +298,48 @@ TEST_F(DdeServidor, AFrameOver64KiBOrNotUtf8IsRefused) {
     EXPECT_EQ(registro, std::vector<QString>{"execute (TEST)"}) << "the conversation goes on";
 }
 
+// Each 5-byte frame is answered by a refusal eight times its size; a client that never
+// reads must not make the server hold them all.
+TEST_F(DdeServidor, AConversationThatLeavesItsAnswersUnreadIsClosed) {
+    auto s = Servidor();
+    const QByteArray inicio = dde::trama::Codifica(dde::trama::Inicio, "TPrueba");
+    QByteArray invalidas;
+    for (int i = 0; i < 1000; ++i) invalidas += QByteArray("\0\0\0\1X", 5);
+    std::atomic<bool> fin = false;
+    std::atomic<long long> enviado = 0;
+    std::thread cliente([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un dir {};
+        dir.sun_family = AF_UNIX;
+        const QByteArray r = QFile::encodeName(s->Ruta());
+        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+            ::send(fd, inicio.constData(), size_t(inicio.size()), MSG_NOSIGNAL);
+            // 8 MiB of answers at most: far past any bound, and the test still ends.
+            while (!fin && enviado < (1 << 20) &&
+                   ::send(fd, invalidas.constData(), size_t(invalidas.size()), MSG_NOSIGNAL) > 0)
+                enviado += invalidas.size();
+        }
+        ::close(fd);
+        fin = true;
+    });
+    const bool cerrada = testsupport::WaitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return avisos.size() > 0;
+        },
+        20000);
+    fin = true;
+    cliente.join();
+    ASSERT_TRUE(cerrada) << "sent " << enviado << " bytes";
+    EXPECT_EQ(avisos, QStringList{"DDE: over 1 MiB of answers left unread, conversation closed"});
+    EXPECT_LT(enviado, 1 << 20) << "the client was cut off before the end";
+
+    // The next conversation is served.
+    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
+              QStringList{"A "});
+}
+
 TEST_F(DdeServidor, WhilePausedOrInsideAHandlerNoFrameIsReadAndEachIsServedAfterwards) {
     auto s = Servidor();
     s->Pausa();
