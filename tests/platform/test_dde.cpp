@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -247,6 +248,21 @@ TEST_F(DdeServidor, AnotherTopicOrAnotherUserGetsNoConversation) {
     EXPECT_TRUE(registro.empty());
     ASSERT_EQ(avisos.size(), 1);
     EXPECT_EQ(avisos[0], QStringLiteral("DDE: refused a connection of user id %1").arg(geteuid()));
+}
+
+// Someone else serving at the user's link name, as another user could once they had the
+// socket bound there: the client holds no conversation with them.
+TEST_F(DdeServidor, AClientRefusesALinkServedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to serve as a second user";
+    const QString ruta = dde::CarpetaEnlaces(true) + "/Prueba";
+    QProcess otro;
+    otro.start(testsupport::BinDir() + "/otrousuario", {"sirve", ruta});
+    ASSERT_TRUE(otro.waitForReadyRead(15000));
+    ASSERT_EQ(otro.readLine().trimmed(), "listening");
+    const QStringList r = Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); });
+    EXPECT_EQ(r, QStringList{"R the link Prueba belongs to another user"});
+    otro.kill();
+    otro.waitForFinished();
 }
 
 // Raw bytes on the socket, then what comes back until the server closes or `hasta` bytes
