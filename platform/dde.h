@@ -6,7 +6,8 @@
 // - The link lives in the user's own folder (paths::TempPath: $XDG_RUNTIME_DIR, or else a
 //   folder only the user can enter), in its folder "dde": mode 0700, owned by the user
 //   and no link; anything else is refused.
-// - A service is the Unix-domain socket <dde folder>/<service>. Each side checks the
+// - A service is the Unix-domain socket <dde folder>/<service in lower case>: names match
+//   whatever their case, the topic too (items are the handlers' to match). Each side checks the
 //   other's user id (SO_PEERCRED): a server refuses clients of another user, a client
 //   refuses a server of another user.
 // - Frames: a 4-byte big-endian length, then that many bytes: one type byte and a UTF-8
@@ -18,8 +19,10 @@
 //   without answering (the program ended). A conversation that leaves over SalidaMaxima
 //   bytes of answers unread is closed.
 // - A server serves any number of conversations, one frame at a time, in the order the
-//   frames came. While a handler runs (it may run a nested event loop) and while the
-//   server is paused, no frame is read; what came meanwhile is served afterwards.
+//   frames came, and reads whenever the event loop runs, nested loops of its own handlers
+//   included. While a poke or command handler runs and while the server is paused,
+//   requests (and topics) are answered at once; pokes and commands wait, each holding up
+//   its own conversation, and run afterwards in the order they came.
 // - At start a service name that still answers belongs to a running server and is left
 //   alone; a stale socket that nobody answers on is replaced. A server removes its
 //   socket when it closes and when the process exits.
@@ -49,6 +52,8 @@ inline constexpr qint64 SalidaMaxima = 1024 * 1024;
 QString CarpetaEnlaces(bool crear, QString* error = nullptr);
 // A service name is letters, digits, "_", "-" and "." (not leading).
 bool NombreServicioValido(const QString& servicio);
+// Service, topic and item names match whatever their case.
+bool MismoNombre(const QString& a, const QString& b);
 
 // ---- Frames (shared by both sides; open to tests) ------------------------------------
 
@@ -97,7 +102,7 @@ public:
     bool Sirviendo() const;
     QString Ruta() const { return ruta_; }
 
-    // Counted: while paused no frame is read.
+    // Counted: while paused no poke or command runs.
     void Pausa();
     void Reanuda();
 
@@ -109,17 +114,22 @@ private:
     void NuevaConexion();
     void Pendiente(QLocalSocket* socket);
     void Atiende();
-    bool AtiendeTrama(Conversacion& c);
+    Conversacion* Busca(const QPointer<QLocalSocket>& socket);
+    void Sirve(Conversacion& c);
+    void AtiendeTrama(Conversacion& c, char tipo, const QByteArray& cuerpo);
     void Responde(Conversacion& c, char tipo, const QString& texto = {});
     void Cierra(Conversacion& c, const QString& aviso);
     void Avisa(const QString& aviso);
+    bool Ocupado() const;
 
     QString servicio_, topico_, ruta_;
     Manejadores manejadores_;
     std::unique_ptr<QLocalServer> servidor_;
     std::vector<std::unique_ptr<Conversacion>> conversaciones_;
-    std::vector<QPointer<QLocalSocket>> cola_;  // conversations with unread bytes, in order
-    bool atendiendo_ = false;
+    std::vector<QPointer<QLocalSocket>> cola_;    // conversations with unread bytes, in order
+    std::vector<QPointer<QLocalSocket>> espera_;  // conversations whose poke or command waits, in order
+    int profundidad_ = 0;  // Atiende on the stack
+    int ejecutando_ = 0;   // poke and command handlers running
     int pausas_ = 0;
 };
 
