@@ -293,6 +293,42 @@ TEST_F(EnlaceDDETest, ASecondBraltoLeavesTheLiveLinkAloneAndAStaleOneIsReplaced)
     EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"});
 }
 
+// A logging program that stops reading what Bralto or ddeclient print must not end them.
+// Each starts as from a shell, with SIGPIPE at its default, its output a pipe nobody reads.
+TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
+    testsupport::WriteFile(prog + "/TRACE.YES", "");
+    BraltoEnMarcha();
+    auto sinLector = [&](QProcess& p, const QString& programa, const QStringList& argumentos) {
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        p.setProcessEnvironment(Entorno());
+        p.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+        const QString escritura = "/proc/self/fd/" + QString::number(tubo[1]);
+        p.setStandardOutputFile(escritura);
+        p.setStandardErrorFile(escritura);
+        ::close(tubo[0]);
+        p.start(testsupport::BinDir() + "/" + programa, argumentos);
+        ::close(tubo[1]);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    };
+
+    QProcess segundo;
+    sinLector(segundo, "bralto", {});
+    const QString traza = runtime + "/Trace_Doruna_Callbook.trz";
+    ASSERT_TRUE(EsperaHasta([&] { return testsupport::ReadFile(traza).contains("another Bralto is running"); }, 20000));
+    // It tells stderr right after the trace line; dying of that write would take no time.
+    EXPECT_FALSE(segundo.waitForFinished(2000)) << "exit status " << segundo.exitStatus();
+    segundo.kill();
+    segundo.waitForFinished();
+
+    QProcess espera;
+    sinLector(espera, "ddeclient", {"Bralto", "TBralto", "wait", "TBIndicativo", "EA4SIG", "execute", "(TEST)"});
+    EXPECT_EQ(Dde({"poke", "TBIndicativo", "EA4SIG"}).Lineas(), QStringList{"ACK"});
+    ASSERT_TRUE(espera.waitForFinished(20000));
+    EXPECT_EQ(espera.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(espera.exitCode(), 0);
+}
+
 TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second user; DdeServidor tests the peer rule through its seam";

@@ -95,6 +95,23 @@ TEST(DdeTramas, AFrameCarriesAnyTextWholeAndTheLengthIsBounded) {
     EXPECT_FALSE(dde::trama::Texto("\xc3\x28", texto));
 }
 
+// A helper or a client gone early must not end the test program that still writes to it:
+// the write fails, and the program goes on.
+TEST(SinSigpipe, AWriteToAPipeOrSocketWhoseReaderHasGoneFailsAndTheProgramGoesOn) {
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    int par[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, par), 0);
+    ::close(tubo[0]);
+    ::close(par[1]);
+    for (int fd : {tubo[1], par[0]}) {
+        errno = 0;
+        EXPECT_EQ(::write(fd, "x", 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+        ::close(fd);
+    }
+}
+
 class DdeCarpeta : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
