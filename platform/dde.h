@@ -4,12 +4,12 @@
 //
 // The road:
 // - The link lives in the user's own folder (paths::TempPath: $XDG_RUNTIME_DIR, or else a
-//   folder only the user can enter), in its folder "dde": mode 0700, owned by the user
-//   and no link; anything else is refused.
+//   folder of the user's cache only the user can enter), in its folder "dde": mode 0700,
+//   owned by the user and no link; anything else is refused.
 // - A service is the Unix-domain socket <dde folder>/<service in lower case>: names match
-//   whatever their case, the topic too (items are the handlers' to match). Each side checks the
-//   other's user id (SO_PEERCRED): a server refuses clients of another user, a client
-//   refuses a server of another user.
+//   whatever their case, the topic too (items are the handlers' to match). Each side
+//   checks the other's user id (SO_PEERCRED): a server refuses clients of another user, a
+//   client refuses a server of another user.
 // - Frames: a 4-byte big-endian length, then that many bytes: one type byte and a UTF-8
 //   text. A length of 0 or over TramaMaxima is refused and the conversation closed.
 //     client: 'I' topic | 'P' item NUL value | 'R' item | 'E' command
