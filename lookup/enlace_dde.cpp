@@ -18,11 +18,11 @@ namespace {
 const QString Servicio = QStringLiteral("Bralto");
 const QString Topico = QStringLiteral("TBralto");
 
-// A control of the main window itself, by its name; not one of a dialog it owns.
+// A control of the main window itself, by its name in any case; not one of a dialog it owns.
 QWidget* ControlConTexto(WPrincipal& w, const QString& nombre) {
     if (nombre.isEmpty()) return nullptr;
-    for (QWidget* c : w.findChildren<QWidget*>(nombre)) {
-        if (c->window() != &w) continue;
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (c->window() != &w || !dde::MismoNombre(c->objectName(), nombre)) continue;
         if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QLabel*>(c)) return c;
     }
     return nullptr;
@@ -83,7 +83,7 @@ EnlaceDDE::EnlaceDDE(WPrincipal& ventana)
                 {
                     .Poke =
                         [this](const QString& item, const QString& valor) {
-                            if (item != "TBIndicativo") return false;
+                            if (!dde::MismoNombre(item, "TBIndicativo")) return false;
                             w_.TBIndicativo->setText(valor);
                             return true;
                         },

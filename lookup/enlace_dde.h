@@ -1,13 +1,16 @@
 // The main window as the source of the logging program's conversation: service "Bralto",
 // topic "TBralto" (platform/dde.h).
 //
+// - Item names match whatever their case; commands are compared exactly.
 // - Poke: only TBIndicativo, set through the box, so its Change runs and a text over the
 //   box's length is cut as typing would cut it.
 // - Request: any text box or label of the main window by its name, as
 //   WPrincipal::TextoCaja reads it; any other name is refused.
 // - Execute: WPrincipal::LinkExecute; "(EXIT)" ends the program before it answers.
-// - While a lookup runs no command is read (a lookup's message box runs a nested event
-//   loop, and a command read there could start a lookup inside the lookup).
+// - While a lookup runs, requests are answered at once from the boxes as they are
+//   (TBFinBusqueda reads "" until it ends); pokes and commands wait and run afterwards in
+//   order (a lookup's message box runs a nested event loop, and a command run there could
+//   start a lookup inside the lookup).
 #pragma once
 
 #include "platform/dde.h"

@@ -128,6 +128,7 @@ bool WPrincipal::PasosConfiguracion() {
         e.dbIdioma = modulo::AbrirSoloLectura(dao::DBEngine::Instance().DefaultWorkspace(), fichero);
     }
     modulo::AsignaFicheroAyuda();
+    modulo::AvisaTraceSinCarpeta(e.TraceActivo, e.CarpetaTrace, "Bralto");
 
     auto finSinRegistro = [this] {
         prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);

@@ -52,6 +52,9 @@ EstadoCarpeta CompruebaCarpeta(const QString& ruta, QString* error) {
     return falta ? EstadoCarpeta::Falta : EstadoCarpeta::Ajena;
 }
 
+// Names match whatever their case, as the old link's did: one socket for a service.
+QString NombreSocket(const QString& servicio) { return servicio.toLower(); }
+
 bool CabeEnSockaddr(const QByteArray& ruta) { return ruta.size() < int(sizeof(sockaddr_un::sun_path)); }
 
 sockaddr_un Direccion(const QByteArray& ruta) {
@@ -148,6 +151,8 @@ QString CarpetaEnlaces(bool crear, QString* error) {
     return CompruebaCarpeta(ruta, error) == EstadoCarpeta::Propia ? ruta : QString();
 }
 
+bool MismoNombre(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 bool NombreServicioValido(const QString& servicio) {
     if (servicio.isEmpty() || servicio.size() > 64 || servicio.startsWith('.')) return false;
     return std::all_of(servicio.begin(), servicio.end(), [](QChar c) {
@@ -207,6 +212,10 @@ struct Servidor::Conversacion {
     QByteArray buffer;
     bool abierta = false;  // its topic was accepted
     bool cerrada = false;
+    bool enCurso = false;  // being served further up the stack
+    // A poke or a command taken off the stream that waits for its turn; nothing more of
+    // the conversation is read until it has run.
+    std::optional<std::pair<char, QByteArray>> retenida;
 };
 
 Servidor::Servidor(QString servicio, QString topico, Manejadores manejadores, QObject* parent)
@@ -216,6 +225,7 @@ Servidor::Servidor(QString servicio, QString topico, Manejadores manejadores, QO
 Servidor::~Servidor() {
     // Nothing is served any more: closing a conversation must not run a handler.
     cola_.clear();
+    espera_.clear();
     for (auto& c : conversaciones_) {
         if (!c->socket) continue;
         c->socket->disconnect(this);
@@ -237,7 +247,7 @@ Servidor::Inicio Servidor::Inicia(QString* motivo) {
     QString error;
     const QString carpeta = CarpetaEnlaces(true, &error);
     if (carpeta.isEmpty()) return falla(Inicio::Fallo, error);
-    ruta_ = carpeta + "/" + servicio_;
+    ruta_ = carpeta + "/" + NombreSocket(servicio_);
     const QByteArray ruta = QFile::encodeName(ruta_);
     if (!CabeEnSockaddr(ruta)) return falla(Inicio::Fallo, "the link's name is too long for a socket: " + ruta_);
 
@@ -269,10 +279,12 @@ bool Servidor::Sirviendo() const { return servidor_ && servidor_->isListening();
 void Servidor::Pausa() { ++pausas_; }
 
 void Servidor::Reanuda() {
-    if (pausas_ > 0 && --pausas_ == 0 && !cola_.empty())
+    if (pausas_ > 0 && --pausas_ == 0 && !espera_.empty())
         // Later, from the event loop: the code that paused goes on before any command runs.
         QTimer::singleShot(0, this, &Servidor::Atiende);
 }
+
+bool Servidor::Ocupado() const { return pausas_ > 0 || ejecutando_ > 0; }
 
 void Servidor::Avisa(const QString& aviso) {
     if (manejadores_.Aviso) manejadores_.Aviso(aviso);
@@ -294,11 +306,13 @@ void Servidor::NuevaConexion() {
         }
         auto c = std::make_unique<Conversacion>();
         c->socket = s;
+        // What a conversation sends while its command waits stays in the kernel's buffer.
+        s->setReadBufferSize(2 * (TramaMaxima + 4));
         connect(s, &QLocalSocket::readyRead, this, [this, s] { Pendiente(s); });
         connect(s, &QLocalSocket::disconnected, this, [this, s] {
             for (auto& c : conversaciones_)
                 if (c->socket == s) c->cerrada = true;
-            if (!atendiendo_) Atiende();
+            Atiende();
         });
         conversaciones_.push_back(std::move(c));
         if (s->bytesAvailable() > 0) Pendiente(s);
@@ -310,24 +324,38 @@ void Servidor::Pendiente(QLocalSocket* socket) {
     Atiende();
 }
 
+Servidor::Conversacion* Servidor::Busca(const QPointer<QLocalSocket>& s) {
+    for (auto& c : conversaciones_)
+        if (s && c->socket == s) return c.get();
+    return nullptr;
+}
+
+// Re-entered from the nested event loops of handlers: what comes meanwhile is read and
+// its requests answered; pokes and commands wait until no handler runs and the server is
+// not paused, then run in the order they came.
 void Servidor::Atiende() {
-    if (atendiendo_) return;
     const QPointer<Servidor> vivo(this);
-    atendiendo_ = true;
-    while (!cola_.empty() && pausas_ == 0) {
-        const QPointer<QLocalSocket> s = cola_.front();
-        cola_.erase(cola_.begin());
-        auto it = std::find_if(conversaciones_.begin(), conversaciones_.end(),
-                               [&](const auto& c) { return s && c->socket == s; });
-        if (it == conversaciones_.end() || (*it)->cerrada) continue;
-        Conversacion& c = **it;
-        c.buffer += s->readAll();
-        const bool otra = AtiendeTrama(c);
+    ++profundidad_;
+    for (;;) {
+        Conversacion* c = nullptr;
+        if (!Ocupado() && !espera_.empty()) {
+            c = Busca(espera_.front());
+            espera_.erase(espera_.begin());
+        } else if (!cola_.empty()) {
+            c = Busca(cola_.front());
+            cola_.erase(cola_.begin());
+            // One whose command waits is read on when its turn comes; one served further
+            // up the stack reads on there.
+            if (c && (c->retenida || c->enCurso)) continue;
+        } else {
+            break;
+        }
+        if (!c || c->cerrada) continue;
+        Sirve(*c);
         if (!vivo) return;
-        if (otra && s && !c.cerrada) cola_.push_back(s);
     }
-    atendiendo_ = false;
-    // Conversations that ended meanwhile go now that nothing refers to them.
+    if (--profundidad_ > 0) return;
+    // Conversations that ended go now that nothing refers to them.
     std::erase_if(conversaciones_, [](const auto& c) {
         if (!c->cerrada && c->socket) return false;
         if (c->socket) c->socket->deleteLater();
@@ -335,73 +363,108 @@ void Servidor::Atiende() {
     });
 }
 
-// Serves one frame of the conversation; true when more may be waiting.
-bool Servidor::AtiendeTrama(Conversacion& c) {
-    char tipo = 0;
-    QByteArray cuerpo;
-    switch (trama::Extrae(c.buffer, tipo, cuerpo)) {
-    case trama::Lectura::Incompleta:
-        return false;
-    case trama::Lectura::Invalida:
-        Responde(c, trama::Rechaza, "refused: a frame of no length or over 64 KiB");
-        Cierra(c, "DDE: a frame of no length or over 64 KiB, conversation closed");
-        return false;
-    case trama::Lectura::Lista:
-        break;
+// Serves the conversation's frames until none is whole, one has to wait, or it closes.
+void Servidor::Sirve(Conversacion& c) {
+    const QPointer<Servidor> vivo(this);
+    c.enCurso = true;
+    while (!c.cerrada) {
+        char tipo = 0;
+        QByteArray cuerpo;
+        if (c.retenida) {
+            std::tie(tipo, cuerpo) = *c.retenida;
+            c.retenida.reset();
+        } else {
+            if (c.socket) c.buffer += c.socket->readAll();
+            const trama::Lectura l = trama::Extrae(c.buffer, tipo, cuerpo);
+            if (l == trama::Lectura::Incompleta) break;
+            if (l == trama::Lectura::Invalida) {
+                Responde(c, trama::Rechaza, "refused: a frame of no length or over 64 KiB");
+                Cierra(c, "DDE: a frame of no length or over 64 KiB, conversation closed");
+                break;
+            }
+            // Behind those already waiting too, even when the server has just become free.
+            const bool esperaTurno = c.abierta && (tipo == trama::Poke || tipo == trama::Execute);
+            if (esperaTurno && (Ocupado() || !espera_.empty())) {
+                c.retenida = std::make_pair(tipo, cuerpo);
+                espera_.push_back(c.socket);
+                break;
+            }
+        }
+        AtiendeTrama(c, tipo, cuerpo);
+        if (!vivo) return;
     }
-    const bool mas = !c.buffer.isEmpty() || (c.socket && c.socket->bytesAvailable() > 0);
+    c.enCurso = false;
+}
+
+// Serves one whole frame of the conversation.
+void Servidor::AtiendeTrama(Conversacion& c, char tipo, const QByteArray& cuerpo) {
     QString texto;
     if (!trama::Texto(cuerpo, texto)) {
         Responde(c, trama::Rechaza, "refused: the text is not UTF-8");
-        return mas;
+        return;
     }
     if (!c.abierta) {
-        if (tipo == trama::Inicio && texto == topico_) {
+        if (tipo == trama::Inicio && MismoNombre(texto, topico_)) {
             c.abierta = true;
             Responde(c, trama::Acepta);
-            return mas;
+            return;
         }
         Responde(c, trama::Rechaza,
                  tipo == trama::Inicio ? "refused: no topic \"" + texto + "\"" : "refused: name the topic first");
         Cierra(c, QString());
-        return false;
+        return;
     }
 
     const QPointer<Servidor> vivo(this);
+    // While a poke or a command runs, others wait their turn.
+    struct Ejecutando {
+        Servidor* s;
+        QPointer<Servidor> vivo;
+        explicit Ejecutando(Servidor* s) : s(s), vivo(s) { ++s->ejecutando_; }
+        ~Ejecutando() { if (vivo) --s->ejecutando_; }
+    };
     switch (tipo) {
     case trama::Poke: {
         const int nul = texto.indexOf(QChar(0));
         if (nul < 0) {
             Responde(c, trama::Rechaza, "refused: a poke names an item and its value");
-            return mas;
+            return;
         }
-        const bool aceptado = manejadores_.Poke && manejadores_.Poke(texto.left(nul), texto.mid(nul + 1));
-        if (!vivo) return false;
+        bool aceptado = false;
+        {
+            Ejecutando e(this);
+            aceptado = manejadores_.Poke && manejadores_.Poke(texto.left(nul), texto.mid(nul + 1));
+        }
+        if (!vivo) return;
         Responde(c, aceptado ? trama::Acepta : trama::Rechaza, aceptado ? QString() : "refused: no poke of this item");
-        return mas;
+        return;
     }
     case trama::Request: {
         const std::optional<QString> valor = manejadores_.Request ? manejadores_.Request(texto) : std::nullopt;
-        if (!vivo) return false;
+        if (!vivo) return;
         if (!valor) Responde(c, trama::Rechaza, "refused: no item \"" + texto + "\"");
         else if (valor->toUtf8().size() > TramaMaxima - 1) Responde(c, trama::Rechaza, "refused: the text is over 64 KiB");
         else Responde(c, trama::Datos, *valor);
-        return mas;
+        return;
     }
     case trama::Execute: {
-        const Respuesta r = manejadores_.Execute ? manejadores_.Execute(texto) : Respuesta::Rechaza;
-        if (!vivo) return false;
+        Respuesta r = Respuesta::Rechaza;
+        {
+            Ejecutando e(this);
+            if (manejadores_.Execute) r = manejadores_.Execute(texto);
+        }
+        if (!vivo) return;
         if (r == Respuesta::Ninguna) {
             Cierra(c, QString());
-            return false;
+            return;
         }
         Responde(c, r == Respuesta::Acepta ? trama::Acepta : trama::Rechaza,
                  r == Respuesta::Acepta ? QString() : "refused: the command was not accepted");
-        return mas;
+        return;
     }
     default:
         Responde(c, trama::Rechaza, "refused: not a frame a client sends");
-        return mas;
+        return;
     }
 }
 
@@ -409,6 +472,12 @@ void Servidor::Responde(Conversacion& c, char tipo, const QString& texto) {
     if (c.cerrada || !c.socket || c.socket->state() != QLocalSocket::ConnectedState) return;
     c.socket->write(trama::Codifica(tipo, texto));
     c.socket->flush();
+    // A client that sends and never reads would have its answers pile up here for ever.
+    if (c.socket->bytesToWrite() > SalidaMaxima) {
+        c.cerrada = true;
+        c.socket->abort();
+        Avisa("DDE: over 1 MiB of answers left unread, conversation closed");
+    }
 }
 
 void Servidor::Cierra(Conversacion& c, const QString& aviso) {
@@ -447,7 +516,7 @@ Cliente::Respuesta Cliente::Conecta(const QString& servicio, const QString& topi
         const EstadoCarpeta estado = CompruebaCarpeta(carpeta, &motivo);
         if (estado == EstadoCarpeta::Ajena) return {Resultado::Roto, motivo};
         if (estado == EstadoCarpeta::Propia) {
-            const QString ruta = carpeta + "/" + servicio;
+            const QString ruta = carpeta + "/" + NombreSocket(servicio);
             const QByteArray r = QFile::encodeName(ruta);
             if (!CabeEnSockaddr(r)) return {Resultado::Roto, "the link's name is too long for a socket: " + ruta};
             fd_ = ConectaA(r, true);

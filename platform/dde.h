@@ -4,21 +4,25 @@
 //
 // The road:
 // - The link lives in the user's own folder (paths::TempPath: $XDG_RUNTIME_DIR, or else a
-//   folder only the user can enter), in its folder "dde": mode 0700, owned by the user
-//   and no link; anything else is refused.
-// - A service is the Unix-domain socket <dde folder>/<service>. Each side checks the
-//   other's user id (SO_PEERCRED): a server refuses clients of another user, a client
-//   refuses a server of another user.
+//   folder of the user's cache only the user can enter), in its folder "dde": mode 0700,
+//   owned by the user and no link; anything else is refused.
+// - A service is the Unix-domain socket <dde folder>/<service in lower case>: names match
+//   whatever their case, the topic too (items are the handlers' to match). Each side
+//   checks the other's user id (SO_PEERCRED): a server refuses clients of another user, a
+//   client refuses a server of another user.
 // - Frames: a 4-byte big-endian length, then that many bytes: one type byte and a UTF-8
 //   text. A length of 0 or over TramaMaxima is refused and the conversation closed.
 //     client: 'I' topic | 'P' item NUL value | 'R' item | 'E' command
 //     server: 'A' accepted | 'N' refused, with the reason | 'D' the requested text
 //   The first frame of a conversation names its topic; every frame is answered by one
 //   frame, in order, except a command after which the server closes the conversation
-//   without answering (the program ended).
+//   without answering (the program ended). A conversation that leaves over SalidaMaxima
+//   bytes of answers unread is closed.
 // - A server serves any number of conversations, one frame at a time, in the order the
-//   frames came. While a handler runs (it may run a nested event loop) and while the
-//   server is paused, no frame is read; what came meanwhile is served afterwards.
+//   frames came, and reads whenever the event loop runs, nested loops of its own handlers
+//   included. While a poke or command handler runs and while the server is paused,
+//   requests (and topics) are answered at once; pokes and commands wait, each holding up
+//   its own conversation, and run afterwards in the order they came.
 // - At start a service name that still answers belongs to a running server and is left
 //   alone; a stale socket that nobody answers on is replaced. A server removes its
 //   socket when it closes and when the process exits.
@@ -40,12 +44,16 @@ namespace dde {
 
 // Largest frame body (type byte and text), in bytes.
 inline constexpr int TramaMaxima = 64 * 1024;
+// Answers a conversation may leave unread; past it the conversation is closed.
+inline constexpr qint64 SalidaMaxima = 1024 * 1024;
 
 // The folder of the links, made when crear is set and missing. Empty, with the reason in
 // *error, when there is none or it is not the user's own.
 QString CarpetaEnlaces(bool crear, QString* error = nullptr);
 // A service name is letters, digits, "_", "-" and "." (not leading).
 bool NombreServicioValido(const QString& servicio);
+// Service, topic and item names match whatever their case.
+bool MismoNombre(const QString& a, const QString& b);
 
 // ---- Frames (shared by both sides; open to tests) ------------------------------------
 
@@ -94,7 +102,7 @@ public:
     bool Sirviendo() const;
     QString Ruta() const { return ruta_; }
 
-    // Counted: while paused no frame is read.
+    // Counted: while paused no poke or command runs.
     void Pausa();
     void Reanuda();
 
@@ -106,17 +114,22 @@ private:
     void NuevaConexion();
     void Pendiente(QLocalSocket* socket);
     void Atiende();
-    bool AtiendeTrama(Conversacion& c);
+    Conversacion* Busca(const QPointer<QLocalSocket>& socket);
+    void Sirve(Conversacion& c);
+    void AtiendeTrama(Conversacion& c, char tipo, const QByteArray& cuerpo);
     void Responde(Conversacion& c, char tipo, const QString& texto = {});
     void Cierra(Conversacion& c, const QString& aviso);
     void Avisa(const QString& aviso);
+    bool Ocupado() const;
 
     QString servicio_, topico_, ruta_;
     Manejadores manejadores_;
     std::unique_ptr<QLocalServer> servidor_;
     std::vector<std::unique_ptr<Conversacion>> conversaciones_;
-    std::vector<QPointer<QLocalSocket>> cola_;  // conversations with unread bytes, in order
-    bool atendiendo_ = false;
+    std::vector<QPointer<QLocalSocket>> cola_;    // conversations with unread bytes, in order
+    std::vector<QPointer<QLocalSocket>> espera_;  // conversations whose poke or command waits, in order
+    int profundidad_ = 0;  // Atiende on the stack
+    int ejecutando_ = 0;   // poke and command handlers running
     int pausas_ = 0;
 };
 

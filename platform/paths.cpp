@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,11 +44,21 @@ QString TempPath() {
     // Files of fixed names go where no other user can plant a link or a file of theirs.
     const QString runtime = SinBarraFinal(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     if (runtime.startsWith(u'/') && SoloDelUsuario(runtime)) return runtime + u'/';
-    const QString tmp = SinBarraFinal(QDir::tempPath());  // $TMPDIR, else /tmp
-    if (tmp.isEmpty()) return {};
-    const QString propia = tmp + "/doruna-" + QString::number(::geteuid());
-    const QByteArray nativa = QFile::encodeName(propia);
-    if (::mkdir(nativa.constData(), 0700) != 0 && errno != EEXIST) return {};
+    // Else the user's cache: under the home, where nobody else can make a folder first
+    // (a folder of a shared one such as /tmp could have been made by anyone).
+    QString cache = SinBarraFinal(qEnvironmentVariable("XDG_CACHE_HOME"));
+    if (!cache.startsWith(u'/')) {
+        QString home = SinBarraFinal(qEnvironmentVariable("HOME"));
+        if (!home.startsWith(u'/')) {
+            const passwd* cuenta = ::getpwuid(::geteuid());
+            home = cuenta && cuenta->pw_dir ? SinBarraFinal(QFile::decodeName(cuenta->pw_dir)) : QString();
+        }
+        if (!home.startsWith(u'/')) return {};
+        cache = home + "/.cache";
+    }
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);  // a new account may have none yet
+    const QString propia = cache + "/doruna";
+    if (::mkdir(QFile::encodeName(propia).constData(), 0700) != 0 && errno != EEXIST) return {};
     return SoloDelUsuario(propia) ? propia + u'/' : QString();
 }
 

@@ -8,9 +8,10 @@ namespace paths {
 // The program folder: $DORUNA_DIR when set, else the folder of the running executable.
 // No final "/".
 QString CarpetaPrograma();
-// The user's own temporary folder, with its final "/": $XDG_RUNTIME_DIR, else
-// "doruna-<uid>" in $TMPDIR or /tmp, made for the user alone. A folder that is a link,
-// someone else's or open to others is never taken; empty when none can be had.
+// The user's own temporary folder, with its final "/": $XDG_RUNTIME_DIR, else "doruna"
+// in $XDG_CACHE_HOME or ~/.cache, made for the user alone; never a shared folder such as
+// /tmp, never the current folder. A folder that is a link, someone else's or open to
+// others is never taken; empty when none can be had.
 QString TempPath();
 // A folder (not a link to one) of this user that no one else may enter.
 bool SoloDelUsuario(const QString& carpeta);

@@ -92,6 +92,9 @@ void AbreAyuda();
 void Trace(const QString& texto);
 void TraceCallbook(const QString& texto);
 QString CarpetaTemporal();
+// Tracing is on but the trace has no folder (the user has none of their own): the user is
+// told, in a message box under titulo and on stderr. Called once, at the start.
+void AvisaTraceSinCarpeta(bool traceActivo, const QString& carpeta, const QString& titulo);
 // The line as Trace writes it, without CR LF (for tests and for Pexwin's own trace).
 QString LineaTrace(const QDateTime& momento, const QString& texto, const QLocale& local = QLocale::system());
 // Appends that line, now, to a trace file: created for the user alone, a link in its

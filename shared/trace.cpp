@@ -3,10 +3,12 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/prompt.h"
 
 #include <QFile>
 #include <QLocale>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,13 +26,15 @@ QString Separador(const QString& formato, const QString& porDefecto) {
 
 void Escribe(const QString& fichero, const QString& texto) {
     const EstadoModulo& e = Estado();
-    if (e.TraceActivo) AnyadeLineaTrace(e.CarpetaTrace + fichero, texto);
+    if (e.TraceActivo && !e.CarpetaTrace.isEmpty()) AnyadeLineaTrace(e.CarpetaTrace + fichero, texto);
 }
 
 }  // namespace
 
-// Created for the user alone; a link planted under the file's name is not followed.
+// Created for the user alone; a link planted under the file's name is not followed. A
+// name without a folder would land in the current folder, which may be anyone's.
 void AnyadeLineaTrace(const QString& fichero, const QString& texto) {
+    if (!fichero.startsWith(u'/')) return;
     const int fd = ::open(QFile::encodeName(fichero).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -57,5 +61,16 @@ void Trace(const QString& texto) { Escribe("Trace_Doruna.trz", texto); }
 void TraceCallbook(const QString& texto) { Escribe("Trace_Doruna_Callbook.trz", texto); }
 
 QString CarpetaTemporal() { return paths::TempPath(); }
+
+void AvisaTraceSinCarpeta(bool traceActivo, const QString& carpeta, const QString& titulo) {
+    if (!traceActivo || !carpeta.isEmpty()) return;
+    const QString propio = Estado().Idioma == 0 ? QString() : TextoIdioma("TraceSinCarpeta");
+    const QString texto = !propio.isEmpty() ? propio
+                                            : QStringLiteral("Tracing is on (TRACE.YES), but there is no folder of your own "
+                                                             "for the trace files ($XDG_RUNTIME_DIR or ~/.cache/doruna): "
+                                                             "no trace is written.");
+    std::fprintf(stderr, "%s: %s\n", qPrintable(titulo), texto.toLocal8Bit().constData());
+    prompt::MsgBox(texto, prompt::OKOnly, prompt::Exclamation, titulo);
+}
 
 }  // namespace modulo

@@ -81,6 +81,7 @@ bool Form1::Carga() {
 
     e.TraceActivo = QFileInfo::exists(programa + "/TRACE.YES");
     e.CarpetaTrace = module1::CarpetaTemporal();
+    modulo::AvisaTraceSinCarpeta(e.TraceActivo, e.CarpetaTrace, "Pexwin");
     module1::BorraTrace();
     VersionPrograma = TextoVersion();
     Trace("Starting Pexwin" + VersionPrograma);

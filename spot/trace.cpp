@@ -24,7 +24,8 @@ void Trace(const QString& texto) {
 
 // As the trace lines: for the user alone, and never through a link.
 void BorraTrace() {
-    if (!Estado().TraceActivo) return;
+    // Without a folder of the user's own there is no trace to empty.
+    if (!Estado().TraceActivo || !Fichero().startsWith(u'/')) return;
     const int fd = ::open(QFile::encodeName(Fichero()).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);

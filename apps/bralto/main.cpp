@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -43,6 +44,9 @@ private:
 
 int main(int argc, char** argv) {
     const Reloj::time_point inicioMain = Reloj::now();
+    // A logging program that stops reading our output, or a peer gone early, gives a
+    // failed write, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // No application name of "Bralto": Qt would give its hidden X11 leader window that
     // title, and the programs that look for Bralto's window by its title would find that.
     QApplication app(argc, argv);

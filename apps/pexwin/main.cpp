@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -26,6 +27,8 @@ void Captura(Form1* ventana, const QString& fichero) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader or a peer gone early gives a failed write, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // No application name of "Pexwin": the toolkit would give its own hidden X11 window
     // that title, and a program that closes Pexwin by its title would wait on a window
     // that never goes.

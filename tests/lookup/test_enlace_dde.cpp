@@ -76,11 +76,12 @@ protected:
         return p;
     }
 
-    std::unique_ptr<QProcess> Cliente(const QStringList& pasos, double espera) const {
+    std::unique_ptr<QProcess> Cliente(const QStringList& pasos, double espera, const QString& servicio = "Bralto",
+                                      const QString& topico = "TBralto") const {
         auto c = std::make_unique<QProcess>();
         c->setProcessEnvironment(Entorno());
         c->start(testsupport::BinDir() + "/ddeclient",
-                 QStringList{"Bralto", "TBralto"} + pasos + QStringList{"--timeout", QString::number(espera)});
+                 QStringList{servicio, topico} + pasos + QStringList{"--timeout", QString::number(espera)});
         return c;
     }
     static Salida Fin(QProcess& c) {
@@ -157,7 +158,7 @@ TEST_F(EnlaceDDETest, OnlyTheCallsignBoxTakesPokesAndOnlyTheWindowsTextsAreItems
         {{"request", "CBAceptar"}, "NACK"},              // a button carries no text
         {{"request", "SSTab1"}, "NACK"},
         {{"request", "qt_tabwidget_stackedwidget"}, "NACK"},
-        {{"request", "tbnombre"}, "NACK"},
+        {{"request", "tbnombre"}, "Linda"},
         {{"request", "LTexto"}, "NACK"},                 // the exit notice's, not the window's
         {{"request", ""}, "NACK"},
         {{"execute", "(TEST)"}, "ACK"},
@@ -172,6 +173,31 @@ TEST_F(EnlaceDDETest, OnlyTheCallsignBoxTakesPokesAndOnlyTheWindowsTextsAreItems
     const Salida s = Dde(conversacion);
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.Lineas(), esperado);
+}
+
+// The logging programs of old spelt the names as they pleased.
+TEST_F(EnlaceDDETest, ServiceTopicAndItemNamesMatchWhateverTheirCaseAndCommandsDoNot) {
+    BraltoEnMarcha();
+    struct Caso {
+        const char *servicio, *topico, *poke, *request;
+    };
+    const Caso casos[] = {
+        {"bralto", "tbralto", "tbindicativo", "tbnombre"},
+        {"BRALTO", "TBRALTO", "TBINDICATIVO", "TBNOMBRE"},
+        {"bRaLtO", "TBralto", "TbIndicativo", "TBNombre"},
+    };
+    const char* indicativos[] = {"W3RTL", "TT8XB", "W3RTL"};
+    const char* nombres[] = {"Linda", "Idriss", "Linda"};
+    for (int i = 0; i < 3; ++i) {
+        const Caso& c = casos[i];
+        SCOPED_TRACE(c.servicio);
+        const Salida s = Fin(*Cliente({"poke", c.poke, indicativos[i], "execute", "(BUSCAR)", "request", c.request,
+                                       "request", "lvanitycall"},
+                                      5, c.servicio, c.topico));
+        EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+        EXPECT_EQ(s.Lineas(), (QStringList{"ACK", "ACK", nombres[i], "(Vanity call)"}));
+    }
+    EXPECT_EQ(Dde({"execute", "(buscar)"}).Lineas(), QStringList{"NACK"});
 }
 
 TEST_F(EnlaceDDETest, AnyOtherCommandWithin300msCancelsTheDeferredLookup) {
@@ -219,7 +245,7 @@ TEST_F(EnlaceDDETest, ExitStoresThePlaceAndStateWithoutTheNoticeAndVerRestoresAM
         EXPECT_EQ(bralto.exitCode(), 0);
         EXPECT_EQ(Valor("config.mdb", "SELECT EstBralto FROM Configuracion2").toInt(), c.estadoGuardado);
         EXPECT_NEAR(Valor("config.mdb", "SELECT Alto FROM Bralto").toDouble(), c.altoGuardado, 8);
-        EXPECT_FALSE(QFileInfo::exists(runtime + "/dde/Bralto")) << "the ended program removes its socket";
+        EXPECT_FALSE(QFileInfo::exists(runtime + "/dde/bralto")) << "the ended program removes its socket";
     }
 }
 
@@ -261,10 +287,46 @@ TEST_F(EnlaceDDETest, ASecondBraltoLeavesTheLiveLinkAloneAndAStaleOneIsReplaced)
     QProcess& tercero = BraltoEnMarcha();
     ::kill(pid_t(tercero.processId()), SIGKILL);
     tercero.waitForFinished();
-    ASSERT_TRUE(QFileInfo::exists(runtime + "/dde/Bralto"));
+    ASSERT_TRUE(QFileInfo::exists(runtime + "/dde/bralto"));
     EXPECT_EQ(Dde({"execute", "(TEST)"}, 0.3).codigo, 3) << "nobody answers on it";
     BraltoEnMarcha();
     EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"});
+}
+
+// A logging program that stops reading what Bralto or ddeclient print must not end them.
+// Each starts as from a shell, with SIGPIPE at its default, its output a pipe nobody reads.
+TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
+    testsupport::WriteFile(prog + "/TRACE.YES", "");
+    BraltoEnMarcha();
+    auto sinLector = [&](QProcess& p, const QString& programa, const QStringList& argumentos) {
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        p.setProcessEnvironment(Entorno());
+        p.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+        const QString escritura = "/proc/self/fd/" + QString::number(tubo[1]);
+        p.setStandardOutputFile(escritura);
+        p.setStandardErrorFile(escritura);
+        ::close(tubo[0]);
+        p.start(testsupport::BinDir() + "/" + programa, argumentos);
+        ::close(tubo[1]);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    };
+
+    QProcess segundo;
+    sinLector(segundo, "bralto", {});
+    const QString traza = runtime + "/Trace_Doruna_Callbook.trz";
+    ASSERT_TRUE(EsperaHasta([&] { return testsupport::ReadFile(traza).contains("another Bralto is running"); }, 20000));
+    // It tells stderr right after the trace line; dying of that write would take no time.
+    EXPECT_FALSE(segundo.waitForFinished(2000)) << "exit status " << segundo.exitStatus();
+    segundo.kill();
+    segundo.waitForFinished();
+
+    QProcess espera;
+    sinLector(espera, "ddeclient", {"Bralto", "TBralto", "wait", "TBIndicativo", "EA4SIG", "execute", "(TEST)"});
+    EXPECT_EQ(Dde({"poke", "TBIndicativo", "EA4SIG"}).Lineas(), QStringList{"ACK"});
+    ASSERT_TRUE(espera.waitForFinished(20000));
+    EXPECT_EQ(espera.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(espera.exitCode(), 0);
 }
 
 TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
@@ -273,7 +335,7 @@ TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
     BraltoEnMarcha();
     auto otro = [&](const char* modo) {
         QProcess p;
-        p.start(testsupport::BinDir() + "/otrousuario", {runtime + "/dde/Bralto", "TBralto", modo});
+        p.start(testsupport::BinDir() + "/otrousuario", {"conecta", runtime + "/dde/bralto", "TBralto", modo});
         EXPECT_TRUE(p.waitForFinished(15000));
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
@@ -369,6 +431,38 @@ TEST_F(EnlaceEnProceso, NoCommandIsReadWhileALookupShowsItsMessage) {
     logging.join();
     ASSERT_TRUE(termino);
     EXPECT_EQ(respuestas, (QStringList{"open", "", "SI"}));
+    EXPECT_EQ(w->TBIndicativo->text(), "EA4BQX");
+}
+
+// A logging program polls the end marker while the lookup's message is on screen: it is
+// answered at once, and a poke from another conversation waits for the lookup to end.
+TEST_F(EnlaceEnProceso, WhileALookupShowsItsMessageRequestsAreAnsweredAtOnceAndPokesWait) {
+    modulocb::Estado().DriveCD = dir.path() + "/nada";  // the lookup tells a library error
+    Salida sondeo;
+    bool pokeEsperaba = false;
+    QString indicativoDuranteElMensaje;
+    std::unique_ptr<QProcess> poke;
+    script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        poke = Cliente({"poke", "TBIndicativo", "EA4BQX"}, 10);
+        auto pide = Cliente({"request", "TBFinBusqueda", "request", "TBIndicativo"}, 3);
+        EsperaHasta([&] { return pide->state() == QProcess::NotRunning; }, 15000);
+        sondeo = Fin(*pide);
+        BucleAnidado(200);
+        pokeEsperaba = poke->state() != QProcess::NotRunning;
+        indicativoDuranteElMensaje = w->TBIndicativo->text();
+        return "1";
+    });
+    w->TBIndicativo->setText("TT8XB");
+    w->CBAceptar->click();
+    ASSERT_EQ(Mensajes().size(), 1);
+    EXPECT_EQ(sondeo.codigo, 0) << sondeo.error.toStdString();
+    EXPECT_EQ(sondeo.Lineas(), (QStringList{"", "TT8XB"}));
+    EXPECT_TRUE(pokeEsperaba);
+    EXPECT_EQ(indicativoDuranteElMensaje, "TT8XB");
+    ASSERT_TRUE(poke);
+    EsperaHasta([&] { return poke->state() == QProcess::NotRunning; }, 15000);
+    const Salida s = Fin(*poke);
+    EXPECT_EQ(s.Lineas(), QStringList{"ACK"}) << s.error.toStdString();
     EXPECT_EQ(w->TBIndicativo->text(), "EA4BQX");
 }
 

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,23 @@ TEST(DdeTramas, AFrameCarriesAnyTextWholeAndTheLengthIsBounded) {
     EXPECT_FALSE(dde::trama::Texto("\xc3\x28", texto));
 }
 
+// A helper or a client gone early must not end the test program that still writes to it:
+// the write fails, and the program goes on.
+TEST(SinSigpipe, AWriteToAPipeOrSocketWhoseReaderHasGoneFailsAndTheProgramGoesOn) {
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    int par[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, par), 0);
+    ::close(tubo[0]);
+    ::close(par[1]);
+    for (int fd : {tubo[1], par[0]}) {
+        errno = 0;
+        EXPECT_EQ(::write(fd, "x", 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+        ::close(fd);
+    }
+}
+
 class DdeCarpeta : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
@@ -110,8 +128,8 @@ TEST_F(DdeCarpeta, TheLinksFolderIsMadeForTheUserAloneInTheRuntimeFolder) {
 }
 
 TEST_F(DdeCarpeta, WithoutARuntimeFolderOfItsOwnTheLinksGoToTheUsersOwnTemporaryFolder) {
-    EnvVar tmp("TMPDIR", dir.path().toUtf8());
-    const QString esperada = dir.path() + QStringLiteral("/doruna-%1/dde").arg(geteuid());
+    EnvVar cache("XDG_CACHE_HOME", dir.path().toUtf8());
+    const QString esperada = dir.path() + "/doruna/dde";
     {
         EnvVar xdg("XDG_RUNTIME_DIR", std::nullopt);
         EXPECT_EQ(dde::CarpetaEnlaces(true), esperada);
@@ -249,6 +267,21 @@ TEST_F(DdeServidor, AnotherTopicOrAnotherUserGetsNoConversation) {
     EXPECT_EQ(avisos[0], QStringLiteral("DDE: refused a connection of user id %1").arg(geteuid()));
 }
 
+// Someone else serving at the user's link name, as another user could once they had the
+// socket bound there: the client holds no conversation with them.
+TEST_F(DdeServidor, AClientRefusesALinkServedByAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to serve as a second user";
+    const QString ruta = dde::CarpetaEnlaces(true) + "/prueba";
+    QProcess otro;
+    otro.start(testsupport::BinDir() + "/otrousuario", {"sirve", ruta});
+    ASSERT_TRUE(otro.waitForReadyRead(15000));
+    ASSERT_EQ(otro.readLine().trimmed(), "listening");
+    const QStringList r = Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); });
+    EXPECT_EQ(r, QStringList{"R the link Prueba belongs to another user"});
+    otro.kill();
+    otro.waitForFinished();
+}
+
 // Raw bytes on the socket, then what comes back until the server closes or `hasta` bytes
 // have come.
 QByteArray Crudo(const QString& ruta, const QByteArray& bytes, int hasta = 1 << 30) {
@@ -298,53 +331,208 @@ TEST_F(DdeServidor, AFrameOver64KiBOrNotUtf8IsRefused) {
     EXPECT_EQ(registro, std::vector<QString>{"execute (TEST)"}) << "the conversation goes on";
 }
 
-TEST_F(DdeServidor, WhilePausedOrInsideAHandlerNoFrameIsReadAndEachIsServedAfterwards) {
+// Each 5-byte frame is answered by a refusal eight times its size; a client that never
+// reads must not make the server hold them all.
+TEST_F(DdeServidor, AConversationThatLeavesItsAnswersUnreadIsClosed) {
+    auto s = Servidor();
+    const QByteArray inicio = dde::trama::Codifica(dde::trama::Inicio, "TPrueba");
+    QByteArray invalidas;
+    for (int i = 0; i < 1000; ++i) invalidas += QByteArray("\0\0\0\1X", 5);
+    std::atomic<bool> fin = false;
+    std::atomic<long long> enviado = 0;
+    std::thread cliente([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un dir {};
+        dir.sun_family = AF_UNIX;
+        const QByteArray r = QFile::encodeName(s->Ruta());
+        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+            ::send(fd, inicio.constData(), size_t(inicio.size()), MSG_NOSIGNAL);
+            // 8 MiB of answers at most: far past any bound, and the test still ends.
+            while (!fin && enviado < (1 << 20) &&
+                   ::send(fd, invalidas.constData(), size_t(invalidas.size()), MSG_NOSIGNAL) > 0)
+                enviado += invalidas.size();
+        }
+        ::close(fd);
+        fin = true;
+    });
+    const bool cerrada = testsupport::WaitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return avisos.size() > 0;
+        },
+        20000);
+    fin = true;
+    cliente.join();
+    ASSERT_TRUE(cerrada) << "sent " << enviado << " bytes";
+    EXPECT_EQ(avisos, QStringList{"DDE: over 1 MiB of answers left unread, conversation closed"});
+    EXPECT_LT(enviado, 1 << 20) << "the client was cut off before the end";
+
+    // The next conversation is served.
+    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
+              QStringList{"A "});
+}
+
+TEST_F(DdeServidor, WhilePausedRequestsAreAnsweredAtOnceAndPokesAndCommandsWaitTheirTurnInOrder) {
     auto s = Servidor();
     s->Pausa();
-    std::atomic<bool> hecho = false;
-    QStringList r;
-    std::thread hilo([&] {
-        dde::Cliente c;
-        r << Letra(c.Conecta("Prueba", "TPrueba", 3000)) << Letra(c.Execute("(TEST)", 3000));
-        hecho = true;
-    });
-    Procesa(200);
-    EXPECT_FALSE(hecho);
-    EXPECT_TRUE(registro.empty());
-    s->Reanuda();
-    while (!hecho) Procesa(5);
-    hilo.join();
-    EXPECT_EQ(r, (QStringList{"A ", "A "}));
-    EXPECT_EQ(registro, std::vector<QString>{"execute (TEST)"});
-
-    // A handler that runs a nested event loop, as a message box does: a second client that
-    // comes meanwhile is served once the handler has returned.
-    registro.clear();
-    QStringList ra, rb;
-    std::atomic<bool> aHecho = false, bHecho = false;
-    std::thread b;
-    alBuscar = [&] {
-        b = std::thread([&] {
-            dde::Cliente c;
-            rb << Letra(c.Conecta("Prueba", "TPrueba", 3000)) << Letra(c.Request("TBNombre", 3000));
-            bHecho = true;
-        });
-        QEventLoop bucle;
-        QTimer::singleShot(300, &bucle, &QEventLoop::quit);
-        bucle.exec();
-        registro.push_back("end (BUSCAR)");
-    };
+    // a: a command, then a request behind it in its own conversation; b: a poke that
+    // comes after a's command; c: requests only.
+    std::atomic<int> hechos = 0;
+    std::atomic<bool> aAbierta = false;
+    QStringList ra, rb, rc;
     std::thread a([&] {
         dde::Cliente c;
-        ra << Letra(c.Conecta("Prueba", "TPrueba", 3000)) << Letra(c.Execute("(BUSCAR)", 3000));
-        aHecho = true;
+        ra << Letra(c.Conecta("Prueba", "TPrueba", 5000));
+        aAbierta = true;
+        ra << Letra(c.Execute("(TEST)", 5000)) << Letra(c.Request("TBNombre", 5000));
+        ++hechos;
     });
-    while (!aHecho || !bHecho) Procesa(5);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return bool(aAbierta); }, 5000)) << "the topic is answered at once";
+    Procesa(100);
+    std::thread b([&] {
+        dde::Cliente c;
+        rb << Letra(c.Conecta("Prueba", "TPrueba", 5000)) << Letra(c.Poke("TBIndicativo", "EA4XYZ", 5000));
+        ++hechos;
+    });
+    Procesa(100);
+    rc = Conversacion([](dde::Cliente& c, QStringList& r) {
+        r << Letra(c.Request("TBNombre", 2000)) << Letra(c.Request("Nada", 2000));
+    });
+    EXPECT_EQ(rc, (QStringList{"A José María", "N refused: no item \"Nada\""})) << "answered while paused";
+    EXPECT_EQ(hechos, 0);
+    EXPECT_EQ(registro, (std::vector<QString>{"request TBNombre", "request Nada"}));
+
+    // d pokes as the pause ends, before the waiting ones have run: it comes after them.
+    std::atomic<bool> dAbierta = false, dEnvia = false;
+    QStringList rd;
+    std::thread d([&] {
+        dde::Cliente c;
+        rd << Letra(c.Conecta("Prueba", "TPrueba", 5000));
+        dAbierta = true;
+        while (!dEnvia) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rd << Letra(c.Poke("TBIndicativo", "W3RTL", 5000));
+        ++hechos;
+    });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return bool(dAbierta); }, 5000));
+    s->Reanuda();
+    dEnvia = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return hechos == 3; }, 10000));
     a.join();
     b.join();
-    EXPECT_EQ(ra, (QStringList{"A ", "A "}));
+    d.join();
+    EXPECT_EQ(ra, (QStringList{"A ", "A ", "A José María"}));
+    EXPECT_EQ(rb, (QStringList{"A ", "A "}));
+    EXPECT_EQ(rd, (QStringList{"A ", "A "}));
+    // a's request, sent once its command was answered, may come before or after d's poke.
+    QStringList ordenes;
+    for (const QString& r : registro)
+        if (!r.startsWith("request")) ordenes << r;
+    EXPECT_EQ(ordenes, (QStringList{"execute (TEST)", "poke TBIndicativo=EA4XYZ", "poke TBIndicativo=W3RTL"}));
+    EXPECT_EQ(registro.size(), 6u);
+}
+
+// A client that sends its frames without waiting for the answers: its second poke is read
+// only once its command has run, and so comes after the poke another client sent meanwhile.
+TEST_F(DdeServidor, APokeReadWhenTheServerHasJustBecomeFreeWaitsBehindThoseThatWaited) {
+    auto s = Servidor();
+    s->Pausa();
+    std::atomic<int> hechos = 0;
+    const QByteArray frames = dde::trama::Codifica(dde::trama::Inicio, "TPrueba") +
+                              dde::trama::Codifica(dde::trama::Execute, "(TEST)") +
+                              dde::trama::CodificaPoke("TBIndicativo", "A2");
+    QByteArray respuestas;
+    std::thread a([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un dir {};
+        dir.sun_family = AF_UNIX;
+        const QByteArray r = QFile::encodeName(s->Ruta());
+        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+            ::send(fd, frames.constData(), size_t(frames.size()), MSG_NOSIGNAL);
+            timeval espera{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+            char b[64];
+            for (ssize_t n; respuestas.size() < 15 && (n = ::recv(fd, b, sizeof b, 0)) > 0;) respuestas.append(b, int(n));
+        }
+        ::close(fd);
+        ++hechos;
+    });
+    Procesa(200);
+    QStringList rb;
+    std::thread b([&] {
+        dde::Cliente c;
+        rb << Letra(c.Conecta("Prueba", "TPrueba", 5000)) << Letra(c.Poke("TBIndicativo", "B1", 5000));
+        ++hechos;
+    });
+    Procesa(200);
+    s->Reanuda();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return hechos == 2; }, 10000));
+    a.join();
+    b.join();
+    EXPECT_EQ(respuestas, dde::trama::Codifica(dde::trama::Acepta, {}).repeated(3));
+    EXPECT_EQ(rb, (QStringList{"A ", "A "}));
+    EXPECT_EQ(registro, (std::vector<QString>{"execute (TEST)", "poke TBIndicativo=B1", "poke TBIndicativo=A2"}));
+}
+
+// A handler that runs a nested event loop, as a lookup's message box does: the link goes
+// on reading in it, answers requests and keeps pokes and commands for afterwards.
+TEST_F(DdeServidor, InsideAHandlerRequestsAreAnsweredAndPokesAndCommandsRunAfterwardsInOrder) {
+    auto s = Servidor();
+    QStringList ra, rb, rc, rd;
+    std::atomic<bool> bHecho = false, cAbierta = false;
+    std::atomic<int> hechos = 0;
+    std::thread b, c, d;
+    alBuscar = [&] {
+        c = std::thread([&] {
+            dde::Cliente k;
+            rc << Letra(k.Conecta("Prueba", "TPrueba", 5000));
+            cAbierta = true;
+            rc << Letra(k.Poke("TBIndicativo", "W3RTL", 5000));
+            ++hechos;
+        });
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return bool(cAbierta); }, 5000));
+        Procesa(100);
+        d = std::thread([&] {
+            dde::Cliente k;
+            rd << Letra(k.Conecta("Prueba", "TPrueba", 5000)) << Letra(k.Execute("(TEST)", 5000));
+            ++hechos;
+        });
+        b = std::thread([&] {
+            dde::Cliente k;
+            rb << Letra(k.Conecta("Prueba", "TPrueba", 5000)) << Letra(k.Request("TBNombre", 5000));
+            bHecho = true;
+        });
+        testsupport::WaitUntil([&] { return bool(bHecho); }, 5000);
+        Procesa(100);
+        registro.push_back("end (BUSCAR)");
+    };
+    ra = Conversacion([](dde::Cliente& k, QStringList& r) { r << Letra(k.Execute("(BUSCAR)", 10000)); });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return hechos == 2; }, 10000));
+    b.join();
+    c.join();
+    d.join();
+    EXPECT_EQ(ra, QStringList{"A "});
     EXPECT_EQ(rb, (QStringList{"A ", "A José María"}));
-    EXPECT_EQ(registro, (std::vector<QString>{"execute (BUSCAR)", "end (BUSCAR)", "request TBNombre"}));
+    EXPECT_EQ(rc, (QStringList{"A ", "A "}));
+    EXPECT_EQ(rd, (QStringList{"A ", "A "}));
+    EXPECT_EQ(registro, (std::vector<QString>{"execute (BUSCAR)", "request TBNombre", "end (BUSCAR)",
+                                              "poke TBIndicativo=W3RTL", "execute (TEST)"}));
+}
+
+TEST_F(DdeServidor, ServiceAndTopicMatchWhateverTheirCase) {
+    auto s = Servidor();
+    for (const auto& [servicio, topico] : {std::pair{"prueba", "tprueba"}, std::pair{"PRUEBA", "TPRUEBA"},
+                                           std::pair{"pRuEbA", "TPrueba"}}) {
+        EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Request("TBNombre", 2000)); },
+                               servicio, topico),
+                  QStringList{"A José María"})
+            << servicio << " " << topico;
+    }
+    // One service whatever its case: a second server of another case finds the name in use.
+    dde::Servidor otro("PRUEBA", "TPrueba", {});
+    EXPECT_EQ(otro.Inicia(), dde::Servidor::Inicio::EnUso);
 }
 
 TEST_F(DdeServidor, SeveralClientsAreEachServedInTheirOwnOrder) {

@@ -152,18 +152,44 @@ TEST_F(Trazas, LinesAreAppendedOnlyWhileTracingIsOn) {
     EXPECT_TRUE(lineas[1].endsWith(" dos"));
     EXPECT_TRUE(testsupport::ReadFile(dir.file("Trace_Doruna_Callbook.trz")).endsWith(" tres\r\n"));
 
-    // No folder: the bare file name in the current folder.
-    modulo::Estado().CarpetaTrace = "";
+    // No folder of the user's own: nothing is written, above all not in the current
+    // folder, where another user may have planted the files.
     const QString antes = QDir::currentPath();
-    QDir::setCurrent(dir.path() + "/");
     QDir(dir.path()).mkdir("sub");
     QDir::setCurrent(dir.file("sub"));
-    modulo::Trace("aqui");
+    for (const QString& carpeta : {QString(), QStringLiteral("rel/")}) {
+        modulo::Estado().CarpetaTrace = carpeta;
+        modulo::Trace("aqui");
+        modulo::TraceCallbook("aqui");
+    }
     QDir::setCurrent(antes);
-    EXPECT_TRUE(testsupport::ReadFile(dir.file("sub/Trace_Doruna.trz")).endsWith(" aqui\r\n"));
+    EXPECT_EQ(QDir(dir.file("sub")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
 
     // A trace file that cannot be written loses the line and nothing else.
     modulo::Estado().CarpetaTrace = dir.file("no/existe/");
     EXPECT_NO_THROW(modulo::Trace("perdida"));
     EXPECT_TRUE(modulo::CarpetaTemporal().endsWith("/"));
+}
+
+TEST_F(Idiomas, WithoutAFolderOfItsOwnTracingIsOffAndTheUserIsToldInTheLanguage) {
+    auto& e = modulo::Estado();
+    e.dbTablas.Execute("INSERT INTO Espanyol VALUES ('TraceSinCarpeta', 'Sin traza')");
+    e.dbTablas.Execute("INSERT INTO Catalan VALUES ('TraceSinCarpeta', 'Sense traça')");
+    const QString ingles = "Tracing is on (TRACE.YES), but there is no folder of your own for the trace files "
+                           "($XDG_RUNTIME_DIR or ~/.cache/doruna): no trace is written.";
+    struct Caso { int idioma; QString texto; };
+    for (const Caso& c : {Caso{1, "Sin traza"}, Caso{3, "Sense traça"}, Caso{2, ingles}, Caso{0, ingles}}) {
+        e.Idioma = c.idioma;
+        PromptScript script;
+        script.Answer(prompt::OK);
+        modulo::AvisaTraceSinCarpeta(true, "", "Bralto");
+        EXPECT_EQ(script.Texts(), QStringList{c.texto}) << c.idioma;
+        ASSERT_EQ(script.Prompts().size(), 1u);
+        EXPECT_EQ(script.Prompts()[0].message.title, "Bralto");
+    }
+    // A folder, or tracing off: nothing to tell.
+    PromptScript script;
+    modulo::AvisaTraceSinCarpeta(true, dir.path() + "/", "Bralto");
+    modulo::AvisaTraceSinCarpeta(false, "", "Bralto");
+    EXPECT_TRUE(script.Prompts().empty());
 }

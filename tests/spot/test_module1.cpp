@@ -4,6 +4,7 @@
 #include "platform/prompt.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -104,4 +105,18 @@ TEST_F(Module1, AMissingPathWarnsThenTheConfigurationFallsBackAndTheLogEnds) {
             EXPECT_EQ(p.message.buttons, prompt::OKOnly);
         }
     }
+}
+
+// Without a folder of the user's own the current folder, which may be anyone's, is no
+// place for the trace: a file planted there is neither emptied nor written.
+TEST_F(Module1, WithoutATraceFolderNothingInTheCurrentFolderIsTouched) {
+    testsupport::WriteFile(dir.file("Trace_Pexwin.trz"), "planted\r\n");
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    module1::Estado().TraceActivo = true;
+    module1::Estado().CarpetaTrace = "";
+    module1::BorraTrace();
+    module1::Trace("here");
+    QDir::setCurrent(antes);
+    EXPECT_EQ(testsupport::ReadFile(dir.file("Trace_Pexwin.trz")), "planted\r\n");
 }

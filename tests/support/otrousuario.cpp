@@ -1,9 +1,16 @@
-// Test helper, run as root: another local user knocking on a command link.
-// otrousuario SOCKET TOPIC carpeta|credencial
-//   carpeta     as user 65534 in every respect: the link's folder keeps it out.
-//   credencial  user 65534 to the kernel's peer check, but root's file access, so that it
-//               reaches the socket and only the server's check can refuse it.
-// Prints what it got: "connect: <error>", "closed", or the answer frame's type and text.
+// Test helper, run as root: another local user (65534) beside the tests' user.
+//   otrousuario conecta SOCKET TOPIC carpeta|credencial
+//       Knocks on a command link. carpeta: as user 65534 in every respect, so the link's
+//       folder keeps it out. credencial: user 65534 to the kernel's peer check but root's
+//       file access, so that it reaches the socket and only the server's check can refuse
+//       it. Prints "connect: <error>", "closed", or the answer frame's type and text.
+//   otrousuario carpeta PATH
+//       Makes the folder PATH as user 65534, open to all, as someone lying in wait would.
+//       Prints "made" or "mkdir: <error>".
+//   otrousuario sirve SOCKET
+//       Binds SOCKET with root's file access (in the tests' user's own folder), then
+//       listens and serves as user 65534: accepts one conversation and accepts each of
+//       its frames. Prints "listening" once the socket answers.
 #include "platform/dde.h"
 
 #include <QFile>
@@ -13,31 +20,39 @@
 #include <cstring>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
-    if (argc != 4 || getuid() != 0) {
-        std::fprintf(stderr, "usage (as root): otrousuario SOCKET TOPIC carpeta|credencial\n");
-        return 2;
-    }
-    const uid_t nadie = 65534;
-    if (setegid(nadie) != 0 || seteuid(nadie) != 0) {
-        std::printf("seteuid: %s\n", std::strerror(errno));
-        return 1;
-    }
-    // The real user stays root, so the file system user may go back to it.
-    if (std::strcmp(argv[3], "credencial") == 0) setfsuid(0);
+namespace {
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+const uid_t Nadie = 65534;
+
+bool SeVuelveOtro() {
+    if (setegid(Nadie) == 0 && seteuid(Nadie) == 0) return true;
+    std::printf("seteuid: %s\n", std::strerror(errno));
+    return false;
+}
+
+sockaddr_un Direccion(const char* ruta) {
     sockaddr_un dir {};
     dir.sun_family = AF_UNIX;
-    std::strncpy(dir.sun_path, argv[1], sizeof dir.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0) {
+    std::strncpy(dir.sun_path, ruta, sizeof dir.sun_path - 1);
+    return dir;
+}
+
+int Conecta(const char* ruta, const char* topico, const char* modo) {
+    if (!SeVuelveOtro()) return 1;
+    // The real user stays root, so the file system user may go back to it.
+    if (std::strcmp(modo, "credencial") == 0) setfsuid(0);
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un dir = Direccion(ruta);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
         std::printf("connect: %s\n", std::strerror(errno));
         return 0;
     }
-    const QByteArray inicio = dde::trama::Codifica(dde::trama::Inicio, QString::fromLocal8Bit(argv[2]));
+    const QByteArray inicio = dde::trama::Codifica(dde::trama::Inicio, QString::fromLocal8Bit(topico));
     ::send(fd, inicio.constData(), size_t(inicio.size()), MSG_NOSIGNAL);
     timeval espera{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
@@ -52,4 +67,64 @@ int main(int argc, char** argv) {
     }
     std::printf("%c %s\n", tipo, cuerpo.constData());
     return 0;
+}
+
+int Carpeta(const char* ruta) {
+    if (!SeVuelveOtro()) return 1;
+    if (::mkdir(ruta, 0777) != 0) {
+        std::printf("mkdir: %s\n", std::strerror(errno));
+        return 0;
+    }
+    ::chmod(ruta, 0777);
+    std::printf("made\n");
+    return 0;
+}
+
+int Sirve(const char* ruta) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un dir = Direccion(ruta);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) {
+        std::printf("bind: %s\n", std::strerror(errno));
+        return 1;
+    }
+    // The peer's credentials a client sees are those of the listen call.
+    if (!SeVuelveOtro()) return 1;
+    if (::listen(fd, 4) != 0) {
+        std::printf("listen: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("listening\n");
+    std::fflush(stdout);
+    const int c = ::accept(fd, nullptr, nullptr);
+    if (c < 0) return 1;
+    timeval espera{10, 0};
+    ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    QByteArray leido;
+    char bloque[4096];
+    for (ssize_t n; (n = ::recv(c, bloque, sizeof bloque, 0)) > 0;) {
+        leido.append(bloque, int(n));
+        char tipo = 0;
+        QByteArray cuerpo;
+        while (dde::trama::Extrae(leido, tipo, cuerpo) == dde::trama::Lectura::Lista) {
+            const QByteArray si = dde::trama::Codifica(dde::trama::Acepta, {});
+            ::send(c, si.constData(), size_t(si.size()), MSG_NOSIGNAL);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (getuid() != 0) {
+        std::fprintf(stderr, "otrousuario runs as root\n");
+        return 2;
+    }
+    const char* orden = argc > 1 ? argv[1] : "";
+    if (std::strcmp(orden, "conecta") == 0 && argc == 5) return Conecta(argv[2], argv[3], argv[4]);
+    if (std::strcmp(orden, "carpeta") == 0 && argc == 3) return Carpeta(argv[2]);
+    if (std::strcmp(orden, "sirve") == 0 && argc == 3) return Sirve(argv[2]);
+    std::fprintf(stderr,
+                 "usage: otrousuario conecta SOCKET TOPIC carpeta|credencial | carpeta PATH | sirve SOCKET\n");
+    return 2;
 }

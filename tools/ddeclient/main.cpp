@@ -3,6 +3,7 @@
 #include "platform/dde.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -10,7 +11,8 @@ namespace {
 
 const char* const Uso =
     "Usage: ddeclient SERVICE TOPIC STEP... [--timeout SECONDS]\n"
-    "Holds one conversation with the command link SERVICE|TOPIC (Bralto TBralto), step by step:\n"
+    "Holds one conversation with the command link SERVICE|TOPIC (Bralto TBralto; names in any case),\n"
+    "step by step:\n"
     "  poke ITEM VALUE    puts VALUE into ITEM              prints ACK or NACK\n"
     "  request ITEM       reads ITEM                        prints its text, or NACK\n"
     "  execute COMMAND    runs COMMAND                      prints ACK or NACK, or END when\n"
@@ -45,6 +47,8 @@ int Uso64(const QString& texto) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A caller that stops reading our output must not cut the conversation short.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     if (args.contains("--help") || args.contains("-h")) {
