@@ -1,5 +1,6 @@
 // The biography page and the station's picture of the last on-line answer, fetched by
 // TimerBio after the lookup has ended.
+#include "lookup/enlace_dde.h"
 #include "lookup/enlinea.h"
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
@@ -42,6 +43,12 @@ QString enlinea::LimpiaPagina(QString pagina) {
 
 void WPrincipal::TimerBio_Timer() {
     TimerBio->stop();
+    // Its downloads wait with the event loop running: a lookup asked for meanwhile waits
+    // for them, or it would meet the busy control and its picture could follow this one's.
+    const EnlaceDDE::BusquedaEnCurso enCurso(*this);
+    // The results emptied while a download waited: what it brings belongs to no station shown.
+    const int vaciados = ResultadosVaciados;
+    const auto caducado = [&] { return ResultadosVaciados != vaciados; };
     const modulocb::EstadoCB& cb = modulocb::Estado();
 
     if (!cb.UrlBio.isEmpty() && !cb.SesionQrz.isEmpty()) {
@@ -56,6 +63,7 @@ void WPrincipal::TimerBio_Timer() {
             TrazaError(e.Number, e.Description);
             return;
         }
+        if (caducado()) return;
         if (pagina.isEmpty()) {
             modulo::TraceCallbook("No answer received");
         } else {
@@ -70,6 +78,7 @@ void WPrincipal::TimerBio_Timer() {
     try {
         // Only http and https: the control refuses any other address.
         const QByteArray bytes = Inet1.OpenURLBytes(cb.UrlImagen);
+        if (caducado()) return;
         // Only a picture replaces the file, whole; a link at its name is replaced, not followed.
         const QImage imagen = QImage::fromData(bytes);
         if (imagen.isNull()) throw inet::InetError(ErrImagenNoValida, QStringLiteral("Invalid picture"));

@@ -143,6 +143,7 @@ public:
     QString UltimoComandoDDE;
     EnlaceDDE* Enlace = nullptr;  // the command link while one serves this window
     int BusquedasEnCurso = 0;     // BuscaIndicativo runs (EnlaceDDE::BusquedaEnCurso counts)
+    int ResultadosVaciados = 0;   // LimpiaCampos runs: a biography still downloading is then stale
     dao::Workspace WRKIOTA;
     dao::Database dbIOTA;
     bool HayIOTA = false;

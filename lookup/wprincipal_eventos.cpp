@@ -108,6 +108,7 @@ void WPrincipal::LimpiaCampos() {
     Imagen->hide();
     // The previous station's biography is not to arrive after its results are gone.
     TimerBio->stop();
+    ++ResultadosVaciados;
 }
 
 void WPrincipal::InicializaGridManager() {

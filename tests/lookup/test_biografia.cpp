@@ -293,3 +293,30 @@ TEST_F(Biografia, APendingBiographyIsDroppedWhenTheResultsAreEmptied) {
     EXPECT_EQ(servidor.Count(kFoto), 0);
     EXPECT_TRUE(w->WebBio->toPlainText().isEmpty());
 }
+
+// The picture's download waits with the event loop running: a lookup the logging program
+// asks for meanwhile waits for it, and then shows its own station without a busy retry.
+TEST_F(Biografia, ALookupAskedForWhileThePictureDownloadsWaitsForIt) {
+    AnyadeEstacion("dl1xyz", {{"call", "DL1XYZ"}, {"fname", "Hans"}});
+    const QByteArray bytes = foto;
+    servidor.Handle(kFoto, [bytes](const LoggedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        Reply r;
+        r.body = bytes.toStdString();
+        r.contentType = "image/jpeg";
+        return r;
+    });
+    Busca("EA4XYZ");
+    QTimer::singleShot(w->TimerBio->interval() + 100, w.get(), [this] {
+        w->TBIndicativo->setText("DL1XYZ");
+        int Cancel = -1;
+        w->LinkExecute("(ENTER)", Cancel);
+    });
+    ASSERT_TRUE(EsperaHasta([this] { return Caja("TBNombre") == "Hans" && w->TBFinBusqueda->text() == "SI"; }, 8000))
+        << Caja("TBNombre").toStdString() << " / " << w->TBFinBusqueda->text().toStdString() << " / "
+        << Mensajes().join(" | ").toStdString();
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_EQ(servidor.Count(kFoto), 1);
+    EXPECT_TRUE(w->Imagen->isHidden()) << "the first station's picture went with its results";
+    EXPECT_TRUE(w->WebBio->toPlainText().isEmpty());
+}
