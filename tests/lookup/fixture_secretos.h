@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 // gnome-keyring-daemon on a session bus that dbus-run-session starts for this test, with
@@ -47,6 +48,7 @@ public:
         direccion_ = linea.mid(4);
     }
     ~ServicioSecretos() {
+        NoTerminarAlCerrarseElBus();
         proceso_.closeWriteChannel();
         if (!proceso_.waitForFinished(5000)) proceso_.kill();
         proceso_.waitForFinished(5000);
@@ -56,6 +58,30 @@ public:
     QByteArray Direccion() const { return direccion_.toUtf8(); }
 
 private:
+    // The secret store's library keeps the process's session bus connection, which by
+    // default raises SIGTERM in the process when its bus ends: the test would die at
+    // random after this service is gone. The library is loaded only if the test used it.
+    static void NoTerminarAlCerrarseElBus() {
+        void* gio = ::dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!gio) return;
+        using BusGetSync = void* (*)(int, void*, void**);
+        using SetExitOnClose = void (*)(void*, int);
+        using Unref = void (*)(void*);
+        const auto busGetSync = reinterpret_cast<BusGetSync>(::dlsym(gio, "g_bus_get_sync"));
+        const auto setExit = reinterpret_cast<SetExitOnClose>(::dlsym(gio, "g_dbus_connection_set_exit_on_close"));
+        const auto unref = reinterpret_cast<Unref>(::dlsym(gio, "g_object_unref"));
+        if (busGetSync && setExit && unref) {
+            constexpr int G_BUS_TYPE_SESSION = 2;
+            void* error = nullptr;
+            if (void* conexion = busGetSync(G_BUS_TYPE_SESSION, nullptr, &error)) {
+                setExit(conexion, 0);
+                unref(conexion);
+            }
+            // A connection that cannot be had leaves nothing to raise the signal; its error is not freed.
+        }
+        ::dlclose(gio);
+    }
+
     QProcess proceso_;
     QString direccion_, motivo_;
 };
