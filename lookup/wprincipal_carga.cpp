@@ -292,9 +292,9 @@ bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion) {
         return false;
     }
     if (numero == dao::ErrEngineCannotStart) modulo::TerminaYa();
-    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion + "\r\n" +
-                          " Do you want to retry?";
-    if (prompt::MsgBox(texto, prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes) {
+    const QString fallo = "Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion;
+    modulo::TraceCallbook(fallo);
+    if (prompt::MsgBox(fallo + "\r\n" + " Do you want to retry?", prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes) {
         SalirPrograma();
         return false;
     }

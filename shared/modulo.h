@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -67,6 +68,8 @@ QString LeeIniLog();
 bool EscribeIniConfig(const QString& path);
 bool EscribeIniLog(const QString& path);
 // Return only with the database open and valid (dbConfig in WRKConfig, dbLog in WRKLog).
+// Cancel in the file picker ends the program (FinPrograma), writing nothing; when that
+// returns (the user keeps a QSO going) the same file is tried again.
 void AbrirConfig(bool exclusivo = false);
 void AbrirLog(bool exclusivo = false);
 // A database the program only reads ("tablas.mdb", the IOTA and the user's language
@@ -74,8 +77,9 @@ void AbrirLog(bool exclusivo = false);
 // a copy installed for every user (owned by root, in a folder the user cannot write)
 // serves as well. Failures throw dao::DaoError as OpenDatabase does.
 dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta);
-QString PideArchivoConfig(const QString& actual);
-QString PideArchivoLog(const QString& actual);
+// The file chosen, nothing when the user cancels.
+std::optional<QString> PideArchivoConfig(const QString& actual);
+std::optional<QString> PideArchivoLog(const QString& actual);
 
 // ---- Language texts, URL templates, trace -----------------------------------------
 

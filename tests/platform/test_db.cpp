@@ -335,6 +335,49 @@ TEST(DbOpen, ErrorNumbersComeFromRealConditions) {
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.path(), true); }), ErrCannotOpenFile);
 }
 
+// Whichever step meets it, an error about a file says which file, as the old engine's texts did.
+TEST(DbErrors, AnErrorAboutAFileNamesTheFile) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    auto descripcion = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DaoError& e) {
+            return e.Description;
+        }
+        return QString("no error");
+    };
+
+    const QString missing = dir.file("missing.mdb");
+    EXPECT_EQ(descripcion([&] { ws.OpenDatabase(missing); }), "Could not find file '" + missing + "'.");
+    const QString text = dir.file("notes.mdb");
+    testsupport::WriteFile(text, "This is a letter, not a database.\n");
+    EXPECT_EQ(descripcion([&] { ws.OpenDatabase(text); }), "Unrecognized database format '" + text + "'.");
+
+    // A page in the middle of the table overwritten: the file opens, reading the table fails.
+    const QString damaged = MakeDb(dir, "damaged.mdb", 400);
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 6 * 4096);
+        f.seek(4 * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    Database db = ws.OpenDatabase(damaged);
+    const QString leida = descripcion([&] { db.OpenRecordset("SELECT max(Estacion) FROM log").Fields(0).Value(); });
+    EXPECT_TRUE(leida.contains("'" + damaged + "'")) << leida.toStdString();
+    db.Close();
+
+    const QString held = MakeDb(dir, "held.mdb");
+    DBEngine::SetBusyWaitForTest(100);
+    Database other = ws.OpenDatabase(held);
+    DBEngine::SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
+    testsupport::Helper holder("dbholder", {held, "writing"});
+    ASSERT_EQ(holder.WaitReady(), "ready");
+    const QString ocupada = descripcion([&] { other.Execute("UPDATE log SET Nota = 'x'"); });
+    EXPECT_TRUE(ocupada.startsWith("The file '" + held + "' is in use")) << ocupada.toStdString();
+}
+
 TEST(DbExecute, ADuplicateKeyGives3022AndChangesNothing) {
     TempDir dir;
     Workspace ws = NewWorkspace();
