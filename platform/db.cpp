@@ -902,6 +902,33 @@ long Database::Execute(const QString& sql, const QVariantList& params) {
     return static_cast<long>(sqlite3_changes(d.db));
 }
 
+long Database::ExecuteSecureDelete(const QString& sql, const QVariantList& params, bool* completo) {
+    auto& d = Open(s_);
+    // Some builds delete securely by default: the setting found is the one left behind.
+    int antes = 0;
+    sqlite3_stmt* consulta = nullptr;
+    if (sqlite3_prepare_v2(d.db, "PRAGMA secure_delete", -1, &consulta, nullptr) == SQLITE_OK &&
+        sqlite3_step(consulta) == SQLITE_ROW)
+        antes = sqlite3_column_int(consulta, 0);
+    sqlite3_finalize(consulta);
+    const QByteArray restaura = "PRAGMA secure_delete=" + QByteArray::number(antes);
+    sqlite3_exec(d.db, "PRAGMA secure_delete=1", nullptr, nullptr, nullptr);
+    long n = 0;
+    try {
+        n = Execute(sql, params);
+    } catch (...) {
+        sqlite3_exec(d.db, restaura.constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(d.db, restaura.constData(), nullptr, nullptr, nullptr);
+    // In WAL mode the file keeps the page as it was until a checkpoint copies the new one
+    // over it. Inside a transaction nothing is committed yet: the caller checkpoints later.
+    int rc = SQLITE_OK;
+    if (d.transDepth == 0) rc = sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (completo) *completo = d.transDepth == 0 && rc == SQLITE_OK;
+    return n;
+}
+
 std::vector<QString> Database::TableNames() {
     std::vector<QString> names;
     Recordset rs = OpenRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");

@@ -378,6 +378,39 @@ TEST(DbErrors, AnErrorAboutAFileNamesTheFile) {
     EXPECT_TRUE(ocupada.startsWith("The file '" + held + "' is in use")) << ocupada.toStdString();
 }
 
+// The file as another program on the disk would read it, while the database is still open.
+TEST(DbSecureDelete, AClearedValueIsLeftReadableByAPlainUpdateButNotBySecureDelete) {
+    const QByteArray secreto = "Clave-Vieja-4711";
+    for (const bool seguro : {false, true}) {
+        SCOPED_TRACE(seguro ? "secure delete" : "plain update");
+        TempDir dir;
+        const QString path = MakeDb(dir, "config.mdb", 20);
+        {
+            Database db = DBEngine::Instance().CreateWorkspace("w", "admin", "", 2).OpenDatabase(path);
+            db.Execute("UPDATE log SET Nota = ? WHERE Id = 7", {QString::fromLatin1(secreto)});
+            db.Close();  // the last close moves the WAL into the file
+        }
+        ASSERT_TRUE(testsupport::ReadFile(path).contains(secreto));
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        db.Execute("PRAGMA secure_delete = 0");  // as most builds of the engine have it
+        Database lector = NewWorkspace().OpenDatabase(path);  // another reader, idle
+        lector.OpenRecordset("SELECT count(*) FROM log").Close();
+        bool completo = false;
+        const long n = seguro ? db.ExecuteSecureDelete("UPDATE log SET Nota = '' WHERE Id = 7", {}, &completo)
+                              : db.Execute("UPDATE log SET Nota = '' WHERE Id = 7");
+        EXPECT_EQ(n, 1);
+        const QByteArray enDisco = testsupport::ReadFile(path) + testsupport::ReadFile(path + "-wal");
+        EXPECT_EQ(enDisco.contains(secreto), !seguro);
+        if (seguro) EXPECT_TRUE(completo);
+        EXPECT_EQ(db.OpenRecordset("SELECT Nota FROM log WHERE Id = 7").Fields(0).Value().toString(), "");
+        // The engine's own setting is left as it was found.
+        db.Execute("PRAGMA secure_delete = 0");
+        db.ExecuteSecureDelete("UPDATE log SET Nota = '' WHERE Id = 8");
+        EXPECT_EQ(db.OpenRecordset("PRAGMA secure_delete").Fields(0).Value().toInt(), 0);
+    }
+}
+
 TEST(DbExecute, ADuplicateKeyGives3022AndChangesNothing) {
     TempDir dir;
     Workspace ws = NewWorkspace();
