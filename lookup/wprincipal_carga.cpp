@@ -333,6 +333,8 @@ void WPrincipal::AvisoSalir() {
 
 void WPrincipal::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Queued: the window is painted and the command link serving before a notice waits on the user.
+    if (!SeHaMostrado) QTimer::singleShot(0, this, [] { clave::AvisaPendiente(); });
     SeHaMostrado = true;
 }
 

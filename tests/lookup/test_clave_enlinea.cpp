@@ -81,11 +81,16 @@ TEST_F(ClaveEnLinea, WithoutASecretStoreThePasswordIsKeptInAFileOnlyTheUserCanRe
 
 TEST_F(ClaveEnLinea, AClearPasswordLeftInTheTableMovesOutAtTheStart) {
     Sql("config.mdb", "UPDATE Bralto SET Usuario = 'ea4xyz', Password = 'viejo'");
-    AceptaMensajes();
+    // Where it went is told once the window is up, the table already cleared.
+    script->Fallback([&](const prompt::Recorded&) {
+        EXPECT_TRUE(w && w->isVisible());
+        EXPECT_EQ(Campo("Password").toString(), "");
+        return QString("OK");
+    });
     Abierta();
     EXPECT_EQ(modulocb::Estado().Password, "viejo");
     EXPECT_EQ(Campo("Password").toString(), "");
-    EXPECT_EQ(Mensajes().size(), 1);  // where it went
+    EXPECT_EQ(Mensajes().size(), 1);
     Reinicia();
     EXPECT_EQ(modulocb::Estado().Password, "viejo");
 }
