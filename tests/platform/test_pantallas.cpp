@@ -1,0 +1,38 @@
+#include "platform/pantallas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Caso {
+    const char* que;
+    QRect lugar;
+    QRect esperado;
+};
+
+TEST(Pantallas, APlaceOnTheScreensStaysAndOneOffThemMovesAndShrinksIntoTheScreenItOverlapsMost) {
+    const QList<QRect> una{QRect(0, 0, 1024, 768)};
+    // Two monitors side by side, the second lower and smaller.
+    const QList<QRect> dos{QRect(0, 0, 1280, 1024), QRect(1280, 200, 1024, 768)};
+    const Caso unaPantalla[] = {
+        {"inside", QRect(100, 50, 400, 600), QRect(100, 50, 400, 600)},
+        {"the whole screen", QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)},
+        {"saved on a larger screen", QRect(986, 620, 400, 560), QRect(624, 208, 400, 560)},
+        {"one pixel over the right edge", QRect(625, 0, 400, 300), QRect(624, 0, 400, 300)},
+        {"larger than the screen", QRect(50, 40, 1300, 1000), QRect(0, 0, 1024, 768)},
+        {"above and left of it", QRect(-500, -300, 300, 200), QRect(0, 0, 300, 200)},
+        {"far away, on no screen", QRect(5000, 5000, 300, 200), QRect(724, 568, 300, 200)},
+    };
+    for (const Caso& c : unaPantalla) EXPECT_EQ(pantallas::Ajusta(c.lugar, una), c.esperado) << c.que;
+    const Caso dosPantallas[] = {
+        {"on the second monitor", QRect(1400, 300, 600, 500), QRect(1400, 300, 600, 500)},
+        {"across both, every corner on one", QRect(1000, 300, 600, 500), QRect(1000, 300, 600, 500)},
+        {"across both, a corner in the gap above the second",
+         QRect(1100, 100, 600, 500), QRect(1280, 200, 600, 500)},
+        {"mostly on the first, off its bottom", QRect(100, 900, 600, 500), QRect(100, 524, 600, 500)},
+    };
+    for (const Caso& c : dosPantallas) EXPECT_EQ(pantallas::Ajusta(c.lugar, dos), c.esperado) << c.que;
+    EXPECT_EQ(pantallas::Ajusta(QRect(986, 620, 400, 560), {}), QRect(986, 620, 400, 560)) << "no screen known";
+}
+
+}  // namespace
