@@ -19,9 +19,11 @@ void AvisaFichero(const secretos::Resultado& r, bool ahora) {
                           secretos::Fichero());
     if (cb.AvisoFicheroClave) return;
     cb.AvisoFicheroClave = true;
-    const QString texto = "No secret store of the desktop answered (" + r.errorAlmacen +
-                          ").\r\nThe password of the on-line service is kept in " + secretos::Fichero() +
-                          ", which only you can read.";
+    // The user's words first; the system's reason after them, for whoever looks into it.
+    const QString texto = modulo::TextoPropio("AvisoClaveFichero", "No password store of the desktop answered: the "
+                                              "password of the on-line service is kept in %1, which only you can read.")
+                              .arg(secretos::Fichero()) +
+                          "\r\n\r\n(" + r.errorAlmacen + ")";
     if (!ahora) {
         cb.AvisoClavePendiente = texto;
         return;
@@ -33,8 +35,9 @@ void AvisaFallo(const secretos::Resultado& r) {
     QString porque = r.errorAlmacen;
     if (!r.errorFichero.isEmpty()) porque += (porque.isEmpty() ? "" : "; ") + r.errorFichero;
     modulo::TraceCallbook("The on-line password could not be kept: " + porque);
-    prompt::MsgBox("The password of the on-line service could not be kept (" + porque +
-                       ").\r\nIt serves until Bralto ends.",
+    prompt::MsgBox(modulo::TextoPropio("ClaveNoGuardada", "The password of the on-line service could not be kept "
+                                                          "anywhere: it serves until Bralto ends.") +
+                       "\r\n\r\n(" + porque + ")",
                    prompt::OKOnly, prompt::Critical, modulo::TextoIdioma("Atencion"));
 }
 

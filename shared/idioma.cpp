@@ -72,6 +72,11 @@ QString TextoIdioma(const QString& clave) {
     }
 }
 
+QString TextoPropio(const char* clave, const char* ingles) {
+    const QString texto = Estado().Idioma == 0 ? QString() : TextoIdioma(QLatin1String(clave));
+    return texto.isEmpty() ? QString::fromUtf8(ingles) : texto;
+}
+
 QString TextoURL(const QString& clave) { return Busca(Estado().dbTablas, "URL", clave); }
 
 int LeeIdioma() {

@@ -85,6 +85,9 @@ std::optional<QString> PideArchivoLog(const QString& actual);
 
 QString TextoIdioma(const QString& clave);
 QString TextoURL(const QString& clave);
+// A text of this program's own: TextoIdioma, or `ingles` where the tables lack the key
+// (a logging program's tables older than the text) or the language is not read yet.
+QString TextoPropio(const char* clave, const char* ingles);
 int LeeIdioma();
 QString LeeFicIdioma();
 void AsignaFicheroAyuda();

@@ -90,7 +90,11 @@ TEST_F(ClaveEnLinea, AClearPasswordLeftInTheTableMovesOutAtTheStart) {
     Abierta();
     EXPECT_EQ(modulocb::Estado().Password, "viejo");
     EXPECT_EQ(Campo("Password").toString(), "");
-    EXPECT_EQ(Mensajes().size(), 1);
+    ASSERT_EQ(Mensajes().size(), 1);
+    // Said to the user first; the system's reason after it.
+    EXPECT_TRUE(Mensajes()[0].startsWith("No password store of the desktop answered: the password of the on-line "
+                                         "service is kept in " + secretos::Fichero() + ", which only you can read.\r\n\r\n("))
+        << Mensajes()[0].toStdString();
     Reinicia();
     EXPECT_EQ(modulocb::Estado().Password, "viejo");
 }

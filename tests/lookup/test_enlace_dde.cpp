@@ -474,4 +474,43 @@ TEST_F(EnlaceDDETest, AClearPasswordMovedAtTheStartLeavesTheTableAndTheFileAndTh
     EXPECT_FALSE(traza.contains(viejo));
 }
 
+// A second Bralto, here in this process beside a real one, tells the user it takes no
+// commands once its window is up, in the user's language.
+TEST_F(EnlaceDDETest, ASecondBraltoTellsTheUserInAMessageThatItTakesNoCommands) {
+    BraltoEnMarcha();
+    testsupport::EnvVar xdg("XDG_RUNTIME_DIR", runtime.toUtf8());
+    struct Caso { int idioma; QString texto, titulo; } casos[] = {
+        {1, QString::fromUtf8("Ya hay otro Bralto en marcha y es él quien atiende las órdenes del programa de log. "
+                              "Este no atiende ninguna."), QString::fromUtf8("Atención")},
+        {2, "Another Bralto is already running and takes the logging program's commands. This one takes none.",
+         "Attention"},
+        {3, QString::fromUtf8("Ja hi ha un altre Bralto en marxa i és ell qui atén les ordres del programa de log. "
+                              "Aquest no n'atén cap."), QString::fromUtf8("Atenció")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        script.reset();  // scripts stack: the old one goes first
+        script = std::make_unique<prompt::PromptScript>();
+        script->Fallback([&](const prompt::Recorded&) {
+            EXPECT_TRUE(w->isVisible()) << "told once the window is up";
+            return QString("OK");
+        });
+        Ventana();
+        ASSERT_TRUE(w->Carga());
+        EnlaceDDE enlace(*w);
+        EXPECT_FALSE(enlace.Inicia());
+        EXPECT_TRUE(Mensajes().isEmpty()) << "nothing holds the start-up";
+        w->show();
+        Procesa();
+        ASSERT_EQ(Mensajes(), QStringList{c.texto});
+        EXPECT_EQ(Mensaje(0).title, c.titulo);
+        EXPECT_EQ(Mensaje(0).icon, prompt::Information);
+        w.reset();
+        modulo::ReiniciaEstado();
+        modulocb::ReiniciaEstado();
+    }
+    EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"}) << "the first one serves on";
+}
+
 }  // namespace

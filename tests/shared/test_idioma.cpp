@@ -42,6 +42,20 @@ TEST_F(Idiomas, EachLanguageReadsItsTableAndTheUserTableFallsBackToEnglish) {
     EXPECT_EQ(modulo::TextoURL("URL_NADA"), "");
 }
 
+// Texts of this program that an older logging program's tables may lack.
+TEST_F(Idiomas, TheProgramsOwnTextsFallBackToEnglishWhereTheTablesLackTheKey) {
+    struct Caso { int idioma; const char* clave; QString texto; };
+    const Caso casos[] = {
+        {1, "Buscando", "Buscando"}, {3, "Buscando", "Cercant"}, {4, "Buscando", "Suchen"},
+        {1, "NoHay", "Not there"},   {3, "NoHay", "Not there"},  {4, "NoHay", "Not there"},
+        {2, "Vacio", "Not there"},   {0, "Buscando", "Not there"},  // before the language is read
+    };
+    for (const Caso& c : casos) {
+        modulo::Estado().Idioma = c.idioma;
+        EXPECT_EQ(modulo::TextoPropio(c.clave, "Not there"), c.texto) << c.idioma << " " << c.clave;
+    }
+}
+
 TEST_F(Idiomas, BeforeTheLanguageIsReadEveryTextIsLangZeroAndNoDatabaseIsTouched) {
     modulo::Estado().Idioma = 0;
     modulo::Estado().WRKTablas.Close();
