@@ -122,6 +122,7 @@ bool WPrincipal::PasosConfiguracion() {
 
     e.Idioma = modulo::LeeIdioma();
     if (ProgramaTerminado) return false;
+    modulo::TraduceQt(e.Idioma);
     if (e.Idioma == 4) {
         const QString fichero = modulo::LeeFicIdioma();
         if (ProgramaTerminado) return false;

@@ -88,6 +88,10 @@ QString TextoURL(const QString& clave);
 // A text of this program's own: TextoIdioma, or `ingles` where the tables lack the key
 // (a logging program's tables older than the text) or the language is not read yet.
 QString TextoPropio(const char* clave, const char* ingles);
+// Qt's own buttons and dialogs in the language numbered as `Idioma` is (1 Spanish,
+// 2 English, 3 Catalan); the user's language file (4), or any other number, takes the
+// system's language.
+void TraduceQt(int idioma);
 int LeeIdioma();
 QString LeeFicIdioma();
 void AsignaFicheroAyuda();

@@ -2,7 +2,9 @@
 #include "shared/eleccion_idioma.h"
 #include "tests/shared/fixture_modulo.h"
 
+#include <QAbstractButton>
 #include <QLocale>
+#include <QMessageBox>
 #include <sys/stat.h>
 
 using prompt::PromptScript;
@@ -54,6 +56,33 @@ TEST_F(Idiomas, TheProgramsOwnTextsFallBackToEnglishWhereTheTablesLackTheKey) {
         modulo::Estado().Idioma = c.idioma;
         EXPECT_EQ(modulo::TextoPropio(c.clave, "Not there"), c.texto) << c.idioma << " " << c.clave;
     }
+}
+
+// Qt's own buttons and dialogs speak the program's language; the user's own language
+// file takes the system's.
+TEST_F(Idiomas, QtsOwnTextsFollowTheProgramsLanguage) {
+    struct Caso { int idioma; QLocale sistema; QString si, no, cancelar; };
+    const QLocale ingles(QLocale::English, QLocale::UnitedStates);
+    const QLocale catalan(QLocale::Catalan, QLocale::Spain);
+    const Caso casos[] = {
+        {1, ingles, QString::fromUtf8("&Sí"), "&No", "Cancelar"},
+        {2, catalan, "&Yes", "&No", "Cancel"},
+        {3, ingles, QString::fromUtf8("&Sí"), "&No", QString::fromUtf8("Cancel·la")},
+        {4, catalan, QString::fromUtf8("&Sí"), "&No", QString::fromUtf8("Cancel·la")},
+        {4, ingles, "&Yes", "&No", "Cancel"},
+        {1, ingles, QString::fromUtf8("&Sí"), "&No", "Cancelar"},  // and back from English
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.idioma << " " << c.sistema.name().toStdString());
+        QLocale::setDefault(c.sistema);
+        modulo::TraduceQt(c.idioma);
+        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
+        EXPECT_EQ(caja.button(QMessageBox::No)->text(), c.no);
+        EXPECT_EQ(caja.button(QMessageBox::Cancel)->text(), c.cancelar);
+    }
+    QLocale::setDefault(ingles);
+    modulo::TraduceQt(2);
 }
 
 TEST_F(Idiomas, BeforeTheLanguageIsReadEveryTextIsLangZeroAndNoDatabaseIsTouched) {

@@ -1,7 +1,10 @@
 // The window's start-up: the settings it reads, its captions in either language, and
 // every way it can fail with the message that says why.
 #include "tests/spot/fixture_pexwin.h"
+#include "shared/modulo.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QFileInfo>
 
 using Arranque = PexwinTest;
@@ -61,6 +64,26 @@ TEST_F(Arranque, StoredValuesOutsideTheirRangeTakeTheDefaults) {
         w.reset();
         module1::ReiniciaEstado();
     }
+}
+
+// Qt's own buttons (message boxes, the file picker) speak the logging program's language.
+TEST_F(Arranque, QtsOwnButtonsSpeakTheLanguageOfTheLoggingProgram) {
+    struct Caso { int idioma; QString si, cancelar; } casos[] = {
+        {1, QString::fromUtf8("&Sí"), "Cancelar"},
+        {2, "&Yes", "Cancel"},
+        {3, QString::fromUtf8("&Sí"), QString::fromUtf8("Cancel·la")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        module1::ReiniciaEstado();
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        ASSERT_TRUE(Arranca());
+        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
+        EXPECT_EQ(caja.button(QMessageBox::Cancel)->text(), c.cancelar);
+        w.reset();
+    }
+    modulo::TraduceQt(2);
 }
 
 TEST_F(Arranque, SpanishForLanguagesOneAndThreeEnglishForAnyOther) {
