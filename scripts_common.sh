@@ -17,7 +17,12 @@ install_missing() {
   fi
 }
 
+# With target names, builds only those (and what they need); with none, everything.
 build() {
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$ROOT/build" -j"$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$ROOT/build" -j"$(nproc)" --target "$@"
+  else
+    cmake --build "$ROOT/build" -j"$(nproc)"
+  fi
 }
