@@ -49,6 +49,17 @@ QString TextoONada(dao::Recordset& rs, const QString& campo) {
 
 int Twips(double valor) { return int(std::lround(valor)); }
 
+// Qt's own buttons in the user's language from the moment the configuration is open, so
+// that the retry question of the later steps shows them so too. The language is read
+// again, with its checks and messages, after the database steps.
+void TraduceQtSegunConfig() {
+    try {
+        dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset("SELECT Idioma FROM Configuracion;");
+        if (!rs.Eof()) modulo::TraduceQt(rs.Fields("Idioma").Value().toInt());
+    } catch (const dao::DaoError&) {
+    }
+}
+
 }  // namespace
 
 bool WPrincipal::Carga() {
@@ -79,6 +90,7 @@ bool WPrincipal::Carga() {
     if (!PasoBaseDatos([&] { e.WRKConfig = motor->CreateWorkspace("Bralto1", "admin", "", 2); })) return false;
     e.Contexto = "Opening CONFIG database";
     if (!PasoBaseDatos([&] { modulo::AbrirConfig(false); })) return false;
+    TraduceQtSegunConfig();
     e.Contexto = "Creating Workspace for WRKTablas";
     if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
     e.Contexto = "Opening TABLAS database";

@@ -5,7 +5,9 @@
 #include "maintenance/mantenimiento.h"
 #include "maintenance/wprogreso.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <cmath>
 #include <utility>
@@ -246,6 +248,26 @@ TEST_F(PasosBaseDatos, CancelInThePickerForADamagedConfigurationEndsTheProgramWr
     EXPECT_EQ(testsupport::ReadFile(prog + "/Doruna.ini"), ini);
     EXPECT_EQ(testsupport::ReadFile(config), danyada);
     EXPECT_EQ(Compactaciones(), 0);
+}
+
+// The configuration is open by then: Qt's buttons already speak the user's language.
+TEST_F(PasosBaseDatos, TheRetryQuestionsButtonsSpeakTheUsersLanguage) {
+    struct Caso { int idioma; QString si; } casos[] = {{1, QString::fromUtf8("&Sí")}, {2, "&Yes"}, {3, QString::fromUtf8("&Sí")}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        CarpetaNueva(QString("doruna%1").arg(c.idioma));
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        Estropea(prog + "/awards/iota.mdb");
+        QString si;
+        script->Fallback([&](const prompt::Recorded&) {
+            QMessageBox caja(QMessageBox::Critical, "t", "?", QMessageBox::Yes | QMessageBox::No);
+            si = caja.button(QMessageBox::Yes)->text();
+            return QString("No");
+        });
+        EXPECT_FALSE(Arranca());
+        EXPECT_EQ(si, c.si);
+    }
+    modulo::TraduceQt(2);
 }
 
 TEST_F(PasosBaseDatos, NoTablasAnywhereAnsweredNoStoresNoWindowPlace) {
