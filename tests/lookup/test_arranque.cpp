@@ -2,8 +2,7 @@
 // folder, the failures of the settings records.
 #include "tests/lookup/fixture_ventana.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
+#include "tests/support/botonesqt.h"
 #include <QAction>
 #include <QDir>
 #include <QGroupBox>
@@ -41,19 +40,12 @@ protected:
 
 // Qt's own buttons (message boxes, the file picker) speak the logging program's language.
 TEST_F(Arranque, QtsOwnButtonsSpeakTheLanguageOfTheLoggingProgram) {
-    struct Caso { int idioma; QString si, cancelar; } casos[] = {
-        {1, QString::fromUtf8("&Sí"), "Cancelar"},
-        {2, "&Yes", "Cancel"},
-        {3, QString::fromUtf8("&Sí"), QString::fromUtf8("Cancel·la")},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.idioma);
+    for (const BotonesQt& esperados : BotonesPorIdioma()) {
+        SCOPED_TRACE(esperados.idioma);
         modulo::ReiniciaEstado();
-        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {esperados.idioma});
         ASSERT_TRUE(Arranca());
-        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
-        EXPECT_EQ(caja.button(QMessageBox::Cancel)->text(), c.cancelar);
+        EXPECT_EQ(BotonesActuales(), esperados);
         w.reset();
     }
     modulo::TraduceQt(2);

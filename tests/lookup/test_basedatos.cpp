@@ -5,9 +5,9 @@
 #include "maintenance/mantenimiento.h"
 #include "maintenance/wprogreso.h"
 
-#include <QAbstractButton>
+#include "tests/support/botonesqt.h"
+
 #include <QDir>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <cmath>
 #include <utility>
@@ -252,20 +252,18 @@ TEST_F(PasosBaseDatos, CancelInThePickerForADamagedConfigurationEndsTheProgramWr
 
 // The configuration is open by then: Qt's buttons already speak the user's language.
 TEST_F(PasosBaseDatos, TheRetryQuestionsButtonsSpeakTheUsersLanguage) {
-    struct Caso { int idioma; QString si; } casos[] = {{1, QString::fromUtf8("&Sí")}, {2, "&Yes"}, {3, QString::fromUtf8("&Sí")}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.idioma);
-        CarpetaNueva(QString("doruna%1").arg(c.idioma));
-        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+    for (const BotonesQt& esperados : BotonesPorIdioma()) {
+        SCOPED_TRACE(esperados.idioma);
+        CarpetaNueva(QString("doruna%1").arg(esperados.idioma));
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {esperados.idioma});
         Estropea(prog + "/awards/iota.mdb");
-        QString si;
+        BotonesQt vistos{};
         script->Fallback([&](const prompt::Recorded&) {
-            QMessageBox caja(QMessageBox::Critical, "t", "?", QMessageBox::Yes | QMessageBox::No);
-            si = caja.button(QMessageBox::Yes)->text();
+            vistos = BotonesActuales();
             return QString("No");
         });
         EXPECT_FALSE(Arranca());
-        EXPECT_EQ(si, c.si);
+        EXPECT_EQ(vistos, esperados);
     }
     modulo::TraduceQt(2);
 }

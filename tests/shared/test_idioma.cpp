@@ -2,9 +2,9 @@
 #include "shared/eleccion_idioma.h"
 #include "tests/shared/fixture_modulo.h"
 
-#include <QAbstractButton>
+#include "tests/support/botonesqt.h"
+
 #include <QLocale>
-#include <QMessageBox>
 #include <sys/stat.h>
 
 using prompt::PromptScript;
@@ -61,25 +61,23 @@ TEST_F(Idiomas, TheProgramsOwnTextsFallBackToEnglishWhereTheTablesLackTheKey) {
 // Qt's own buttons and dialogs speak the program's language; the user's own language
 // file takes the system's.
 TEST_F(Idiomas, QtsOwnTextsFollowTheProgramsLanguage) {
-    struct Caso { int idioma; QLocale sistema; QString si, no, cancelar; };
     const QLocale ingles(QLocale::English, QLocale::UnitedStates);
     const QLocale catalan(QLocale::Catalan, QLocale::Spain);
-    const Caso casos[] = {
-        {1, ingles, QString::fromUtf8("&Sí"), "&No", "Cancelar"},
-        {2, catalan, "&Yes", "&No", "Cancel"},
-        {3, ingles, QString::fromUtf8("&Sí"), "&No", QString::fromUtf8("Cancel·la")},
-        {4, catalan, QString::fromUtf8("&Sí"), "&No", QString::fromUtf8("Cancel·la")},
-        {4, ingles, "&Yes", "&No", "Cancel"},
-        {1, ingles, QString::fromUtf8("&Sí"), "&No", "Cancelar"},  // and back from English
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(testing::Message() << c.idioma << " " << c.sistema.name().toStdString());
-        QLocale::setDefault(c.sistema);
-        modulo::TraduceQt(c.idioma);
-        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
-        EXPECT_EQ(caja.button(QMessageBox::No)->text(), c.no);
-        EXPECT_EQ(caja.button(QMessageBox::Cancel)->text(), c.cancelar);
+    // The system's language must not matter where the program's is set.
+    for (const QLocale& sistema : {ingles, catalan}) {
+        for (const BotonesQt& esperados : BotonesPorIdioma()) {
+            SCOPED_TRACE(testing::Message() << esperados.idioma << " " << sistema.name().toStdString());
+            QLocale::setDefault(sistema);
+            modulo::TraduceQt(esperados.idioma);
+            EXPECT_EQ(BotonesActuales(), esperados);
+        }
+    }
+    // The user's own language file: the system's language.
+    const std::vector<BotonesQt>& b = BotonesPorIdioma();
+    for (const auto& [sistema, esperados] : {std::pair{catalan, b[2]}, std::pair{ingles, b[1]}}) {
+        QLocale::setDefault(sistema);
+        modulo::TraduceQt(4);
+        EXPECT_EQ(BotonesActuales(), esperados) << sistema.name().toStdString();
     }
     QLocale::setDefault(ingles);
     modulo::TraduceQt(2);

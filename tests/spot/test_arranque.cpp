@@ -3,8 +3,7 @@
 #include "tests/spot/fixture_pexwin.h"
 #include "shared/modulo.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
+#include "tests/support/botonesqt.h"
 #include <QFileInfo>
 
 using Arranque = PexwinTest;
@@ -68,19 +67,12 @@ TEST_F(Arranque, StoredValuesOutsideTheirRangeTakeTheDefaults) {
 
 // Qt's own buttons (message boxes, the file picker) speak the logging program's language.
 TEST_F(Arranque, QtsOwnButtonsSpeakTheLanguageOfTheLoggingProgram) {
-    struct Caso { int idioma; QString si, cancelar; } casos[] = {
-        {1, QString::fromUtf8("&Sí"), "Cancelar"},
-        {2, "&Yes", "Cancel"},
-        {3, QString::fromUtf8("&Sí"), QString::fromUtf8("Cancel·la")},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.idioma);
+    for (const BotonesQt& esperados : BotonesPorIdioma()) {
+        SCOPED_TRACE(esperados.idioma);
         module1::ReiniciaEstado();
-        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {esperados.idioma});
         ASSERT_TRUE(Arranca());
-        QMessageBox caja(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        EXPECT_EQ(caja.button(QMessageBox::Yes)->text(), c.si);
-        EXPECT_EQ(caja.button(QMessageBox::Cancel)->text(), c.cancelar);
+        EXPECT_EQ(BotonesActuales(), esperados);
         w.reset();
     }
     modulo::TraduceQt(2);
