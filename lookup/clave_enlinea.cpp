@@ -1,6 +1,7 @@
 #include "lookup/clave_enlinea.h"
 
 #include "lookup/modulocb.h"
+#include "lookup/wprincipal.h"
 #include "platform/prompt.h"
 #include "platform/secretos.h"
 #include "shared/modulo.h"
@@ -69,6 +70,9 @@ QString Lee(const QString& usuario, const QString& enTabla) {
             if (!completo)
                 modulo::TraceCallbook("The old on-line password leaves the configuration file at its next checkpoint: "
                                       "another program is reading it");
+            // Moved later than the start-up (by the data-source dialog): the window is up already.
+            const WPrincipal* ventana = VentanaPrincipal();
+            if (ventana && ventana->SeHaMostrado) AvisaPendiente();
         }
         return enTabla;
     }

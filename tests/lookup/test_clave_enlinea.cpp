@@ -119,6 +119,19 @@ TEST_F(ClaveEnLinea, APasswordThatCanBeKeptNowhereStaysInTheTable) {
     EXPECT_EQ(Campo("Password").toString(), "");
 }
 
+TEST_F(ClaveEnLinea, APasswordMovedLaterByTheDataSourceDialogIsToldAtOnce) {
+    testsupport::WriteFile(dir.file("config"), "not a folder");  // nowhere to keep it at the start
+    Sql("config.mdb", "UPDATE Bralto SET Usuario = 'ea4xyz', Password = 'viejo'");
+    Abierta();
+    EXPECT_EQ(Campo("Password").toString(), "viejo");
+    QFile::remove(dir.file("config"));
+    AceptaMensajes();
+    Dialogo();
+    EXPECT_EQ(Campo("Password").toString(), "");
+    ASSERT_EQ(Mensajes().size(), 1);
+    EXPECT_TRUE(Mensajes()[0].contains(secretos::Fichero()));
+}
+
 TEST_F(ClaveEnLinea, ThroughTheDesktopsSecretService) {
     // First no store answers: the password goes to the file.
     Registro("", "IN", "qrz");
