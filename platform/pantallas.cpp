@@ -57,9 +57,12 @@ QRect Ajusta(const QRect& lugar, const QList<QRect>& areas) {
     return r;
 }
 
-void MantenVentanasEnPantalla() {
+QObject* MantenVentanasEnPantalla() {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (app) app->installEventFilter(new Vigia(app));
+    if (!app) return nullptr;
+    auto* vigia = new Vigia(app);
+    app->installEventFilter(vigia);
+    return vigia;
 }
 
 }  // namespace pantallas

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QRect>
 
 namespace pantallas {
@@ -14,7 +15,7 @@ QRect Ajusta(const QRect& lugar, const QList<QRect>& areas);
 
 // From now on every top-level window of the program, the main windows and every dialog
 // and message box, is fitted as it is shown (a maximized, minimized or full-screen one is
-// left to the window system).
-void MantenVentanasEnPantalla();
+// left to the window system). The watcher belongs to the application; deleting it ends this.
+QObject* MantenVentanasEnPantalla();
 
 }  // namespace pantallas

@@ -1,6 +1,13 @@
 #include "platform/pantallas.h"
 
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QScreen>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -33,6 +40,36 @@ TEST(Pantallas, APlaceOnTheScreensStaysAndOneOffThemMovesAndShrinksIntoTheScreen
     };
     for (const Caso& c : dosPantallas) EXPECT_EQ(pantallas::Ajusta(c.lugar, dos), c.esperado) << c.que;
     EXPECT_EQ(pantallas::Ajusta(QRect(986, 620, 400, 560), {}), QRect(986, 620, 400, 560)) << "no screen known";
+}
+
+// Every kind of window is fitted as it is shown, wherever it was put before.
+TEST(Pantallas, EveryWindowIsFittedAsItIsShown) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::unique_ptr<QObject> vigia(pantallas::MantenVentanasEnPantalla());
+    ASSERT_TRUE(vigia);
+    QMainWindow principal;
+    QDialog dialogo;
+    QMessageBox caja(QMessageBox::Information, "t", "texto");
+    for (QWidget* w : std::initializer_list<QWidget*>{&principal, &dialogo, &caja}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->move(area.right() - 20, area.bottom() - 10);
+        w->resize(area.width() / 2, area.height() / 3);
+        w->show();
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+        w->hide();
+    }
+    // Larger than the screen: shrunk to it.
+    principal.move(area.topLeft() + QPoint(30, 30));
+    principal.resize(area.width() + 200, area.height() + 100);
+    principal.show();
+    EXPECT_TRUE(area.contains(principal.frameGeometry()));
+    principal.hide();
+    vigia.reset();
+    // No watcher: a window stays where it was put.
+    principal.move(area.right() - 20, area.bottom() - 10);
+    principal.resize(100, 100);
+    principal.show();
+    EXPECT_EQ(principal.pos(), QPoint(area.right() - 20, area.bottom() - 10));
 }
 
 }  // namespace
