@@ -1,5 +1,5 @@
 # Sourced by run.sh and test.sh: installs what the build needs and builds into build/.
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins libsqlite3-dev libcurl4-openssl-dev libssl-dev libx11-dev googletest libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth poppler-utils hamradio-files libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus"
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite qt6-qpa-plugins libsqlite3-dev libcurl4-openssl-dev libssl-dev libx11-dev googletest libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth poppler-utils hamradio-files libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus"
 
 install_missing() {
   local missing=()
@@ -17,7 +17,12 @@ install_missing() {
   fi
 }
 
+# With target names, builds only those (and what they need); with none, everything.
 build() {
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$ROOT/build" -j"$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$ROOT/build" -j"$(nproc)" --target "$@"
+  else
+    cmake --build "$ROOT/build" -j"$(nproc)"
+  fi
 }

@@ -4,6 +4,7 @@
 
 #include "lookup/salir.h"
 #include "lookup/wprincipal.h"
+#include "platform/prompt.h"
 #include "shared/modulo.h"
 
 #include <QLabel>
@@ -122,6 +123,12 @@ bool EnlaceDDE::Inicia() {
     case dde::Servidor::Inicio::EnUso:
         Informa("another Bralto is running and takes the logging program's commands; this one takes none (" +
                 motivo + ")");
+        // Queued: told once the window is up, and the start-up goes on meanwhile.
+        QTimer::singleShot(0, &w_, [] {
+            prompt::MsgBox(modulo::TextoPropio("OtroBralto", "Another Bralto is already running and takes the logging "
+                                                             "program's commands. This one takes none."),
+                           prompt::OKOnly, prompt::Information, modulo::TextoIdioma("Atencion"));
+        });
         return false;
     case dde::Servidor::Inicio::Fallo:
         Informa("the logging program's command link could not be opened: " + motivo);

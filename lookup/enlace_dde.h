@@ -27,8 +27,9 @@ public:
     ~EnlaceDDE() override;
 
     // Starts serving. A link that another running Bralto already serves is left to it:
-    // this window then takes no commands. Either failure is told on stderr and in the
-    // trace; false then.
+    // this window then takes no commands, and the user is told so in a message once the
+    // event loop runs (the window is up by then). Either failure is told on stderr and in
+    // the trace; false then.
     bool Inicia();
     dde::Servidor& Servidor() { return servidor_; }
 

@@ -24,6 +24,8 @@ struct EstadoCB {
     QString UrlImagen;
     // The user has been told that the on-line password went to a file, not to a secret store.
     bool AvisoFicheroClave = false;
+    // That notice, when the start-up moved the password: it waits for the main window.
+    QString AvisoClavePendiente;
 };
 
 EstadoCB& Estado();

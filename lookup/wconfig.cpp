@@ -38,7 +38,7 @@ const QString ErrorConfiguracion = QStringLiteral("Configuration error");
 
 QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(clave)); }
 QString TextoO(const char* clave, const char* ingles) {
-    return modulo::TextoIdiomaOIngles(QString::fromLatin1(clave), QString::fromLatin1(ingles));
+    return modulo::TextoPropio(clave, ingles);
 }
 
 void Critico(const QString& texto) { prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, T("Atencion")); }

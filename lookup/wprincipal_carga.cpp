@@ -49,6 +49,17 @@ QString TextoONada(dao::Recordset& rs, const QString& campo) {
 
 int Twips(double valor) { return int(std::lround(valor)); }
 
+// Qt's own buttons in the user's language from the moment the configuration is open, so
+// that the retry question of the later steps shows them so too. The language is read
+// again, with its checks and messages, after the database steps.
+void TraduceQtSegunConfig() {
+    try {
+        dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset("SELECT Idioma FROM Configuracion;");
+        if (!rs.Eof()) modulo::TraduceQt(rs.Fields("Idioma").Value().toInt());
+    } catch (const dao::DaoError&) {
+    }
+}
+
 }  // namespace
 
 bool WPrincipal::Carga() {
@@ -79,6 +90,7 @@ bool WPrincipal::Carga() {
     if (!PasoBaseDatos([&] { e.WRKConfig = motor->CreateWorkspace("Bralto1", "admin", "", 2); })) return false;
     e.Contexto = "Opening CONFIG database";
     if (!PasoBaseDatos([&] { modulo::AbrirConfig(false); })) return false;
+    TraduceQtSegunConfig();
     e.Contexto = "Creating Workspace for WRKTablas";
     if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
     e.Contexto = "Opening TABLAS database";
@@ -122,6 +134,7 @@ bool WPrincipal::PasosConfiguracion() {
 
     e.Idioma = modulo::LeeIdioma();
     if (ProgramaTerminado) return false;
+    modulo::TraduceQt(e.Idioma);
     if (e.Idioma == 4) {
         const QString fichero = modulo::LeeFicIdioma();
         if (ProgramaTerminado) return false;
@@ -293,9 +306,9 @@ bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion) {
         return false;
     }
     if (numero == dao::ErrEngineCannotStart) modulo::TerminaYa();
-    const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion + "\r\n" +
-                          " Do you want to retry?";
-    if (prompt::MsgBox(texto, prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes) {
+    const QString fallo = "Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion;
+    modulo::TraceCallbook(fallo);
+    if (prompt::MsgBox(fallo + "\r\n" + " Do you want to retry?", prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes) {
         SalirPrograma();
         return false;
     }
@@ -334,6 +347,8 @@ void WPrincipal::AvisoSalir() {
 
 void WPrincipal::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Queued: the window is painted and the command link serving before a notice waits on the user.
+    if (!SeHaMostrado) QTimer::singleShot(0, this, [] { clave::AvisaPendiente(); });
     SeHaMostrado = true;
 }
 

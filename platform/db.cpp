@@ -233,20 +233,35 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
     }
 }
 
-// The engine's own failures, in the numbers the callers know.
-[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& what) {
+// The engine's own failures, in the numbers the callers know. A failure about the file
+// itself names it (path: the file as the caller opened it), so a message tells the user
+// which of several databases is damaged or busy.
+[[noreturn]] void ThrowSqlite(sqlite3* db, int rc, const QString& what, const QString& path = QString()) {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const QString text = what.isEmpty() ? msg : what + ": " + msg;
+    const QString text = what.isEmpty() || what == msg ? msg : what + ": " + msg;
+    const QString file = "'" + path + "'";
+    const bool named = !path.isEmpty();
     switch (rc & 0xff) {
-    case SQLITE_NOTADB: throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format. " + text);
-    case SQLITE_CORRUPT: throw DaoError(3049, "The database is damaged. " + text);
+    case SQLITE_NOTADB:
+        if (named) throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format " + file + ".");
+        throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format. " + text);
+    case SQLITE_CORRUPT:
+        if (named) throw DaoError(3049, "The database " + file + " is damaged and needs to be repaired (" + text + ").");
+        throw DaoError(3049, "The database is damaged. " + text);
     case SQLITE_BUSY: case SQLITE_LOCKED:
+        if (named)
+            throw DaoError(ErrRecordLocked, "The file " + file + " is in use by another program. Couldn't update; "
+                                            "currently locked (" + text + ").");
         throw DaoError(ErrRecordLocked, "Couldn't update; currently locked by another program. " + text);
-    case SQLITE_READONLY: throw DaoError(ErrReadOnly, "Cannot update. Database is read-only. " + text);
+    case SQLITE_READONLY:
+        throw DaoError(ErrReadOnly, "Cannot update. Database " + (named ? file + " " : QString()) + "is read-only. " + text);
     case SQLITE_CONSTRAINT: throw DaoError(ErrDuplicateValue, "The change would create a duplicate or invalid value. " + text);
-    case SQLITE_FULL: throw DaoError(3035, "Disk full. " + text);
+    case SQLITE_FULL: throw DaoError(3035, "Disk full" + (named ? " writing " + file : QString()) + ". " + text);
     case SQLITE_CANTOPEN: case SQLITE_PERM:
-        throw DaoError(ErrCannotOpenFile, "Cannot open the file. " + text);
+        throw DaoError(ErrCannotOpenFile, "Cannot open the file" + (named ? " " + file : QString()) + ". " + text);
+    case SQLITE_IOERR:
+        if (named) throw DaoError(ErrGeneric, "Disk or network error on " + file + ". " + text);
+        break;
     default: break;
     }
     if (msg.startsWith("no such table")) throw DaoError(ErrTableNotInQuery, "Cannot find the input table. " + text);
@@ -370,7 +385,7 @@ struct DatabaseState {
         const int rc = sqlite3_prepare_v2(db, text.constData(), text.size(), &st, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
-            ThrowSqlite(db, rc, QString());
+            ThrowSqlite(db, rc, QString(), path);
         }
         return st;
     }
@@ -487,7 +502,7 @@ struct RecordsetState {
         db->Give(sql, st);
         st = nullptr;
         done = true;
-        if (errorRc != SQLITE_DONE) ThrowSqlite(handle, errorRc, message);
+        if (errorRc != SQLITE_DONE) ThrowSqlite(handle, errorRc, message, db->path);
         return false;
     }
 
@@ -511,7 +526,7 @@ struct RecordsetState {
         if (rc != SQLITE_ROW) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(db->db));
             db->Give(plan->rowSql, byKey);
-            if (rc != SQLITE_DONE) ThrowSqlite(db->db, rc, message);
+            if (rc != SQLITE_DONE) ThrowSqlite(db->db, rc, message, db->path);
             throw DaoError(ErrRecordDeleted, "Record is deleted.");
         }
         std::vector<QVariant> row = Decode(byKey, 0);
@@ -683,7 +698,7 @@ void Recordset::FindFirst(const QString& criterion, const QVariantList& params) 
     }
     const QString message = QString::fromUtf8(sqlite3_errmsg(s.db->db));
     s.db->Give(sql, st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqlite(s.db->db, rc, message);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowSqlite(s.db->db, rc, message, s.db->path);
     s.noMatch = found < 0 || found >= s.fetched;
     if (!s.noMatch) s.pos = found;
 }
@@ -883,8 +898,35 @@ long Database::Execute(const QString& sql, const QVariantList& params) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
     const QString message = QString::fromUtf8(sqlite3_errmsg(d.db));
     d.Give(sql, st);
-    if (rc != SQLITE_DONE) ThrowSqlite(d.db, rc, message);
+    if (rc != SQLITE_DONE) ThrowSqlite(d.db, rc, message, d.path);
     return static_cast<long>(sqlite3_changes(d.db));
+}
+
+long Database::ExecuteSecureDelete(const QString& sql, const QVariantList& params, bool* completo) {
+    auto& d = Open(s_);
+    // Some builds delete securely by default: the setting found is the one left behind.
+    int antes = 0;
+    sqlite3_stmt* consulta = nullptr;
+    if (sqlite3_prepare_v2(d.db, "PRAGMA secure_delete", -1, &consulta, nullptr) == SQLITE_OK &&
+        sqlite3_step(consulta) == SQLITE_ROW)
+        antes = sqlite3_column_int(consulta, 0);
+    sqlite3_finalize(consulta);
+    const QByteArray restaura = "PRAGMA secure_delete=" + QByteArray::number(antes);
+    sqlite3_exec(d.db, "PRAGMA secure_delete=1", nullptr, nullptr, nullptr);
+    long n = 0;
+    try {
+        n = Execute(sql, params);
+    } catch (...) {
+        sqlite3_exec(d.db, restaura.constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_exec(d.db, restaura.constData(), nullptr, nullptr, nullptr);
+    // In WAL mode the file keeps the page as it was until a checkpoint copies the new one
+    // over it. Inside a transaction nothing is committed yet: the caller checkpoints later.
+    int rc = SQLITE_OK;
+    if (d.transDepth == 0) rc = sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (completo) *completo = d.transDepth == 0 && rc == SQLITE_OK;
+    return n;
 }
 
 std::vector<QString> Database::TableNames() {
@@ -1005,7 +1047,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
     if (rc != SQLITE_OK) {
         const QString msg = state->db ? QString::fromUtf8(sqlite3_errmsg(state->db)) : QString();
         state->Close();
-        ThrowSqlite(nullptr, rc, "'" + path + "' " + msg);
+        ThrowSqlite(nullptr, rc, msg, path);
     }
     sqlite3_busy_timeout(state->db, g_busyWaitMs);
     sqlite3_extended_result_codes(state->db, 0);
@@ -1019,7 +1061,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
         state->Close();
         if ((rc2 & 0xff) == SQLITE_NOTADB || (rc2 & 0xff) == SQLITE_CORRUPT)
             throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format '" + path + "'.");
-        ThrowSqlite(nullptr, rc2, "'" + path + "' " + msg);
+        ThrowSqlite(nullptr, rc2, msg, path);
     }
     Database db;
     db.s_ = state;

@@ -168,6 +168,12 @@ public:
     Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
     // Runs a statement that returns no rows; the number of rows it changed.
     long Execute(const QString& sql, const QVariantList& params = {});
+    // Execute for a statement that clears a secret: the old content is overwritten in the
+    // file (the engine's secure delete, for this statement only) and the change is
+    // checkpointed into the file at once, so neither the file's free space nor its WAL
+    // keeps it. `completo` says whether the checkpoint reached the file (another program
+    // reading at that moment holds it back until its own next checkpoint).
+    long ExecuteSecureDelete(const QString& sql, const QVariantList& params = {}, bool* completo = nullptr);
 
     // Validity test of the old engine: TableDefs(table).Fields(field).Name; 3265
     // when either is missing. Names compare without regard to case.

@@ -33,7 +33,12 @@ bool SoloDelUsuario(const QString& carpeta) {
 }
 
 QString CarpetaPrograma() {
-    const QString dir = qEnvironmentVariable("DORUNA_DIR");
+    QString dir = qEnvironmentVariable("DORUNA_DIR");
+    if (!dir.isEmpty() && QDir::isRelativePath(dir)) {
+        // Made absolute once, against the folder current at start: a file picker may change it later.
+        dir = QDir::cleanPath(QDir::current().absoluteFilePath(dir));
+        qputenv("DORUNA_DIR", QFile::encodeName(dir));
+    }
     if (!dir.isEmpty()) return SinBarraFinal(dir);
     if (QCoreApplication::instance()) return SinBarraFinal(QCoreApplication::applicationDirPath());
     // Before the application object exists (tools, early start-up).

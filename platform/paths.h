@@ -6,7 +6,8 @@
 namespace paths {
 
 // The program folder: $DORUNA_DIR when set, else the folder of the running executable.
-// No final "/".
+// No final "/". A relative $DORUNA_DIR is made absolute at the first call (the program's
+// start) and stays so whatever the current folder becomes.
 QString CarpetaPrograma();
 // The user's own temporary folder, with its final "/": $XDG_RUNTIME_DIR, else "doruna"
 // in $XDG_CACHE_HOME or ~/.cache, made for the user alone; never a shared folder such as

@@ -60,9 +60,6 @@ int PrimeraPosicion(const QString& texto) {
     return esNumero && n >= 1 && n <= 9999 ? n : 1;
 }
 
-QString TextoPropio(const char* clave, const char* ingles) {
-    const QString t = modulo::TextoIdioma(QLatin1String(clave));
-    return t.isEmpty() ? QString::fromUtf8(ingles) : t;
-}
+QString TextoPropio(const char* clave, const char* ingles) { return modulo::TextoPropio(clave, ingles); }
 
 }  // namespace formato

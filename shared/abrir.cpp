@@ -41,7 +41,7 @@ bool EscribeRuta(const QString& clave, const QString& ruta) {
 struct Clase {
     QString (*leeIni)();
     bool (*escribeIni)(const QString&);
-    QString (*pideArchivo)(const QString&);
+    std::optional<QString> (*pideArchivo)(const QString&);
     dao::Workspace EstadoModulo::*workspace;
     dao::Database EstadoModulo::*database;
     QString tabla, campo, segundaLinea, trazaExito, rutina;
@@ -101,12 +101,16 @@ void Abrir(const Clase& c, bool exclusivo) {
                 }
             }
         }
-        if (!abierta && !reintentar) ruta = c.pideArchivo(ruta);
+        if (abierta || reintentar) continue;
+        if (const std::optional<QString> elegido = c.pideArchivo(ruta))
+            ruta = *elegido;
+        else
+            FinPrograma();  // no way on without a database; it writes no INI key nor window place
     }
 }
 
-// The dialog's part shared by both pickers; the current path when the user cancels.
-QString Pide(const QString& titulo, const QString& actual) {
+// The dialog's part shared by both pickers.
+std::optional<QString> Pide(const QString& titulo, const QString& actual) {
     prompt::FileDialog d;
     d.title = titulo;
     d.flags = 6148;
@@ -114,7 +118,7 @@ QString Pide(const QString& titulo, const QString& actual) {
     d.initialFolder = ExtraeCarpeta(actual);
     d.filter = "Database files (*.mdb)|*.mdb";
     d.fileName = QString();
-    return prompt::ShowOpen(d).value_or(actual);
+    return prompt::ShowOpen(d);
 }
 
 }  // namespace
@@ -148,16 +152,16 @@ dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta) {
     return workspace.OpenDatabase(ruta, false, true);
 }
 
-QString PideArchivoConfig(const QString& actual) {
-    const QString elegido = Pide("Select the configuration file to use", actual);
+std::optional<QString> PideArchivoConfig(const QString& actual) {
+    const std::optional<QString> elegido = Pide("Select the configuration file to use", actual);
     // Back to the program folder; a failure here reaches the caller.
     if (!QDir::setCurrent(paths::CarpetaPrograma()))
         throw dao::DaoError(76, "Path not found: " + paths::CarpetaPrograma());
     return elegido;
 }
 
-QString PideArchivoLog(const QString& actual) {
-    const QString elegido = Pide("Select the log file to use", actual);
+std::optional<QString> PideArchivoLog(const QString& actual) {
+    const std::optional<QString> elegido = Pide("Select the log file to use", actual);
     if (!QDir::setCurrent(paths::CarpetaPrograma()))
         Trace("PideArchivoLog: Error" + NumeroEnTexto(76) + " Path not found en ChDir " + paths::CarpetaPrograma());
     return elegido;

@@ -187,7 +187,7 @@ QString ReemplazaCaracter(const QString& caracter, const QString& sustituto, con
 namespace {
 
 void NoSeAbre(const QString& destino, const QString& motivo) {
-    prompt::MsgBox(TextoIdiomaOIngles("NoSeAbre", "Could not open") + " " + destino + "\r" + motivo, prompt::OKOnly,
+    prompt::MsgBox(TextoPropio("NoSeAbre", "Could not open") + " " + destino + "\r" + motivo, prompt::OKOnly,
                    prompt::Exclamation, TextoIdioma("Atencion"));
 }
 
@@ -195,10 +195,10 @@ void NoSeAbre(const QString& destino, const QString& motivo) {
 
 void AbrirConShell(const QString& destino) {
     if (shell::EsFichero(destino) && !QFileInfo::exists(destino))
-        return NoSeAbre(destino, TextoIdiomaOIngles("FicNoExis", "file not found"));
+        return NoSeAbre(destino, TextoPropio("FicNoExis", "file not found"));
     shell::ShellExecuteOpen(destino, [destino](const QString& palabras) {
         NoSeAbre(destino,
-                 TextoIdiomaOIngles("SinProgramaAbrir", "The desktop has no program to open it, or the program failed.") +
+                 TextoPropio("SinProgramaAbrir", "The desktop has no program to open it, or the program failed.") +
                      "\r(" + palabras + ")");
     });
 }

@@ -4,6 +4,7 @@
 
 #include "platform/paths.h"
 #include "platform/prompt.h"
+#include "platform/traduccion.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
@@ -72,9 +73,18 @@ QString TextoIdioma(const QString& clave) {
     }
 }
 
-QString TextoIdiomaOIngles(const QString& clave, const QString& ingles) {
-    const QString texto = TextoIdioma(clave);
-    return texto.isEmpty() ? ingles : texto;
+QString TextoPropio(const char* clave, const char* ingles) {
+    const QString texto = Estado().Idioma == 0 ? QString() : TextoIdioma(QLatin1String(clave));
+    return texto.isEmpty() ? QString::fromUtf8(ingles) : texto;
+}
+
+void TraduceQt(int idioma) {
+    switch (idioma) {
+    case 1: traduccion::TraduceQt(QLocale(QLocale::Spanish, QLocale::Spain)); break;
+    case 2: traduccion::TraduceQt(QLocale(QLocale::English)); break;
+    case 3: traduccion::TraduceQt(QLocale(QLocale::Catalan, QLocale::Spain)); break;
+    default: traduccion::TraduceQt(QLocale()); break;
+    }
 }
 
 QString TextoURL(const QString& clave) { return Busca(Estado().dbTablas, "URL", clave); }

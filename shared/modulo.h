@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -67,6 +68,8 @@ QString LeeIniLog();
 bool EscribeIniConfig(const QString& path);
 bool EscribeIniLog(const QString& path);
 // Return only with the database open and valid (dbConfig in WRKConfig, dbLog in WRKLog).
+// Cancel in the file picker ends the program (FinPrograma), writing nothing; when that
+// returns (the user keeps a QSO going) the same file is tried again.
 void AbrirConfig(bool exclusivo = false);
 void AbrirLog(bool exclusivo = false);
 // A database the program only reads ("tablas.mdb", the IOTA and the user's language
@@ -74,15 +77,21 @@ void AbrirLog(bool exclusivo = false);
 // a copy installed for every user (owned by root, in a folder the user cannot write)
 // serves as well. Failures throw dao::DaoError as OpenDatabase does.
 dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta);
-QString PideArchivoConfig(const QString& actual);
-QString PideArchivoLog(const QString& actual);
+// The file chosen, nothing when the user cancels.
+std::optional<QString> PideArchivoConfig(const QString& actual);
+std::optional<QString> PideArchivoLog(const QString& actual);
 
 // ---- Language texts, URL templates, trace -----------------------------------------
 
 QString TextoIdioma(const QString& clave);
-// A text of ours that older language tables may lack: the English one then.
-QString TextoIdiomaOIngles(const QString& clave, const QString& ingles);
 QString TextoURL(const QString& clave);
+// A text of this program's own: TextoIdioma, or `ingles` where the tables lack the key
+// (a logging program's tables older than the text) or the language is not read yet.
+QString TextoPropio(const char* clave, const char* ingles);
+// Qt's own buttons and dialogs in the language numbered as `Idioma` is (1 Spanish,
+// 2 English, 3 Catalan); the user's language file (4), or any other number, takes the
+// system's language.
+void TraduceQt(int idioma);
 int LeeIdioma();
 QString LeeFicIdioma();
 void AsignaFicheroAyuda();

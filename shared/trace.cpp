@@ -64,11 +64,9 @@ QString CarpetaTemporal() { return paths::TempPath(); }
 
 void AvisaTraceSinCarpeta(bool traceActivo, const QString& carpeta, const QString& titulo) {
     if (!traceActivo || !carpeta.isEmpty()) return;
-    const QString propio = Estado().Idioma == 0 ? QString() : TextoIdioma("TraceSinCarpeta");
-    const QString texto = !propio.isEmpty() ? propio
-                                            : QStringLiteral("Tracing is on (TRACE.YES), but there is no folder of your own "
-                                                             "for the trace files ($XDG_RUNTIME_DIR or ~/.cache/doruna): "
-                                                             "no trace is written.");
+    const QString texto = TextoPropio("TraceSinCarpeta",
+                                      "Tracing is on (TRACE.YES), but there is no folder of your own for the trace "
+                                      "files ($XDG_RUNTIME_DIR or ~/.cache/doruna): no trace is written.");
     std::fprintf(stderr, "%s: %s\n", qPrintable(titulo), texto.toLocal8Bit().constData());
     prompt::MsgBox(texto, prompt::OKOnly, prompt::Exclamation, titulo);
 }

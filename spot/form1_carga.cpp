@@ -122,6 +122,7 @@ bool Form1::Carga() {
             const QVariant idioma = rs.Fields("Idioma").Value();
             const int n = idioma.isNull() ? 0 : idioma.toInt();
             e.Idioma = (n == 1 || n == 3) ? "S" : "E";
+            modulo::TraduceQt(n);  // Qt's own buttons in the logging program's language
             rs.Close();
         }
         {

@@ -9,6 +9,8 @@
 #include "lookup/enlace_dde.h"
 #include "lookup/wprincipal.h"
 
+#include "platform/pantallas.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     // No application name of "Bralto": Qt would give its hidden X11 leader window that
     // title, and the programs that look for Bralto's window by its title would find that.
     QApplication app(argc, argv);
+    pantallas::MantenVentanasEnPantalla();
 
     WPrincipal ventana;
     if (!ventana.Carga()) return 0;

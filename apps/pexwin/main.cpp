@@ -6,6 +6,8 @@
 #include "spot/form1.h"
 #include "spot/navegacion.h"
 
+#include "platform/pantallas.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     // that never goes.
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    pantallas::MantenVentanasEnPantalla();
 
     Form1 ventana;
     if (!ventana.Carga()) return 0;

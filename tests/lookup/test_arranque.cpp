@@ -2,6 +2,7 @@
 // folder, the failures of the settings records.
 #include "tests/lookup/fixture_ventana.h"
 
+#include "tests/support/botonesqt.h"
 #include <QAction>
 #include <QDir>
 #include <QGroupBox>
@@ -36,6 +37,19 @@ protected:
         VentanaTest::TearDown();
     }
 };
+
+// Qt's own buttons (message boxes, the file picker) speak the logging program's language.
+TEST_F(Arranque, QtsOwnButtonsSpeakTheLanguageOfTheLoggingProgram) {
+    for (const BotonesQt& esperados : BotonesPorIdioma()) {
+        SCOPED_TRACE(esperados.idioma);
+        modulo::ReiniciaEstado();
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {esperados.idioma});
+        ASSERT_TRUE(Arranca());
+        EXPECT_EQ(BotonesActuales(), esperados);
+        w.reset();
+    }
+    modulo::TraduceQt(2);
+}
 
 TEST_F(Arranque, EachLanguageCaptionsTheWindowAndChoosesItsHelpFile) {
     struct Caso {

@@ -5,6 +5,8 @@
 #include "maintenance/mantenimiento.h"
 #include "maintenance/wprogreso.h"
 
+#include "tests/support/botonesqt.h"
+
 #include <QDir>
 #include <QProgressBar>
 #include <cmath>
@@ -127,6 +129,10 @@ TEST_F(PasosBaseDatos, AFailedMaintenanceIsToldAndTheQuestionComesAgainUntilTheS
     EXPECT_EQ(Mensaje(1).icon, prompt::Critical);
     EXPECT_EQ(Mensaje(1).title, Aviso);
     EXPECT_TRUE(Traza().contains(fallo));
+    // The question's error, which names the file, is traced too.
+    EXPECT_EQ(TrazaCallbook().count(" Error 3343 Opening TABLAS database Unrecognized database format '" + tablas +
+                                    "'.\r\n"),
+              2);
     EXPECT_EQ(Compactaciones(), 2);
     EXPECT_TRUE(Traza().contains("Leaving CompactarLaBD"));
     EXPECT_FALSE(modulo::Estado().dbLog.IsOpen());
@@ -226,6 +232,41 @@ TEST_F(PasosBaseDatos, NoEndsTheProgramWithoutTheMaintenance) {
     EXPECT_EQ(Compactaciones(), 0);
     EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
     EXPECT_FALSE(w->HayIOTA);
+}
+
+TEST_F(PasosBaseDatos, CancelInThePickerForADamagedConfigurationEndsTheProgramWritingNothing) {
+    const QString config = prog + "/config.mdb";
+    Estropea(config);
+    const QByteArray ini = testsupport::ReadFile(prog + "/Doruna.ini");
+    const QByteArray danyada = testsupport::ReadFile(config);
+    script->Answer(prompt::No).CancelFile();
+    EXPECT_THROW(Arranca(), FinInmediato);
+    ASSERT_EQ(script->Prompts().size(), 2u);
+    EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening CONFIG database Unrecognized database format '" +
+                                           config + "'."));
+    EXPECT_TRUE(script->Prompts()[1].isFileDialog);
+    EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+    EXPECT_EQ(testsupport::ReadFile(prog + "/Doruna.ini"), ini);
+    EXPECT_EQ(testsupport::ReadFile(config), danyada);
+    EXPECT_EQ(Compactaciones(), 0);
+}
+
+// The configuration is open by then: Qt's buttons already speak the user's language.
+TEST_F(PasosBaseDatos, TheRetryQuestionsButtonsSpeakTheUsersLanguage) {
+    for (const BotonesQt& esperados : BotonesPorIdioma()) {
+        SCOPED_TRACE(esperados.idioma);
+        CarpetaNueva(QString("doruna%1").arg(esperados.idioma));
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {esperados.idioma});
+        Estropea(prog + "/awards/iota.mdb");
+        BotonesQt vistos{};
+        script->Fallback([&](const prompt::Recorded&) {
+            vistos = BotonesActuales();
+            return QString("No");
+        });
+        EXPECT_FALSE(Arranca());
+        EXPECT_EQ(vistos, esperados);
+    }
+    modulo::TraduceQt(2);
 }
 
 TEST_F(PasosBaseDatos, NoTablasAnywhereAnsweredNoStoresNoWindowPlace) {

@@ -81,11 +81,20 @@ TEST_F(ClaveEnLinea, WithoutASecretStoreThePasswordIsKeptInAFileOnlyTheUserCanRe
 
 TEST_F(ClaveEnLinea, AClearPasswordLeftInTheTableMovesOutAtTheStart) {
     Sql("config.mdb", "UPDATE Bralto SET Usuario = 'ea4xyz', Password = 'viejo'");
-    AceptaMensajes();
+    // Where it went is told once the window is up, the table already cleared.
+    script->Fallback([&](const prompt::Recorded&) {
+        EXPECT_TRUE(w && w->isVisible());
+        EXPECT_EQ(Campo("Password").toString(), "");
+        return QString("OK");
+    });
     Abierta();
     EXPECT_EQ(modulocb::Estado().Password, "viejo");
     EXPECT_EQ(Campo("Password").toString(), "");
-    EXPECT_EQ(Mensajes().size(), 1);  // where it went
+    ASSERT_EQ(Mensajes().size(), 1);
+    // Said to the user first; the system's reason after it.
+    EXPECT_TRUE(Mensajes()[0].startsWith("No password store of the desktop answered: the password of the on-line "
+                                         "service is kept in " + secretos::Fichero() + ", which only you can read.\r\n\r\n("))
+        << Mensajes()[0].toStdString();
     Reinicia();
     EXPECT_EQ(modulocb::Estado().Password, "viejo");
 }
@@ -108,6 +117,19 @@ TEST_F(ClaveEnLinea, APasswordThatCanBeKeptNowhereStaysInTheTable) {
     EXPECT_FALSE(Mensajes()[0].contains("nueva"));
     EXPECT_EQ(modulocb::Estado().Password, "nueva");
     EXPECT_EQ(Campo("Password").toString(), "");
+}
+
+TEST_F(ClaveEnLinea, APasswordMovedLaterByTheDataSourceDialogIsToldAtOnce) {
+    testsupport::WriteFile(dir.file("config"), "not a folder");  // nowhere to keep it at the start
+    Sql("config.mdb", "UPDATE Bralto SET Usuario = 'ea4xyz', Password = 'viejo'");
+    Abierta();
+    EXPECT_EQ(Campo("Password").toString(), "viejo");
+    QFile::remove(dir.file("config"));
+    AceptaMensajes();
+    Dialogo();
+    EXPECT_EQ(Campo("Password").toString(), "");
+    ASSERT_EQ(Mensajes().size(), 1);
+    EXPECT_TRUE(Mensajes()[0].contains(secretos::Fichero()));
 }
 
 TEST_F(ClaveEnLinea, ThroughTheDesktopsSecretService) {

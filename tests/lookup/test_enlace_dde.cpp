@@ -4,7 +4,9 @@
 #include "tests/lookup/fixture_enlinea.h"
 #include "tests/lookup/fixture_ventana.h"
 
+#include "lookup/clave_enlinea.h"
 #include "lookup/enlace_dde.h"
+#include "platform/secretos.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -542,6 +544,67 @@ TEST_F(EnterEnLinea, ADeferredLookupThatLostItsSessionRunsOnceMoreAsTheSearchBut
     EXPECT_EQ(Sesiones(), 2);
     EXPECT_EQ(Consultas(), 4);
     EXPECT_EQ(Caja("TBApellido"), QString::fromUtf8("Mu\xC3\xB1oz & Hijos"));
+}
+
+// A clear password of an older version and no secret store: it goes to the user's file
+// and out of the table before the link opens; the notice of where it went waits on the
+// window and holds no command up.
+TEST_F(EnlaceDDETest, AClearPasswordMovedAtTheStartLeavesTheTableAndTheFileAndTheLinkAnswersBeforeAnyClick) {
+    const QByteArray viejo = "Clave-Vieja-4711";
+    testsupport::EnvVar configuracion("XDG_CONFIG_HOME", dir.file("config").toUtf8());
+    Sql("config.mdb", "UPDATE Bralto SET Usuario = 'ea4xyz', Password = ?", {QString::fromLatin1(viejo)});
+    testsupport::WriteFile(prog + "/TRACE.YES", "");
+    QProcess& bralto = BraltoEnMarcha();
+    // Nobody clicks: the link answers all the same, the notice being on screen by now.
+    const Salida s = Dde({"execute", "(TEST)"}, 1);
+    EXPECT_EQ(s.Lineas(), QStringList{"ACK"}) << s.error.toStdString();
+    EXPECT_EQ(bralto.state(), QProcess::Running);
+    EXPECT_EQ(Valor("config.mdb", "SELECT Password FROM Bralto").toString(), "");
+    const QByteArray enDisco = testsupport::ReadFile(prog + "/config.mdb") + testsupport::ReadFile(prog + "/config.mdb-wal");
+    EXPECT_FALSE(enDisco.contains(viejo)) << "the cleared password is still readable in the file";
+    EXPECT_EQ(secretos::Lee(clave::Servicio, "ea4xyz").valor, QString::fromLatin1(viejo));
+    const QByteArray traza = testsupport::ReadFile(runtime + "/Trace_Doruna_Callbook.trz");
+    EXPECT_TRUE(traza.contains("the on-line password is kept in")) << traza.toStdString();
+    EXPECT_FALSE(traza.contains(viejo));
+}
+
+// A second Bralto, here in this process beside a real one, tells the user it takes no
+// commands once its window is up, in the user's language.
+TEST_F(EnlaceDDETest, ASecondBraltoTellsTheUserInAMessageThatItTakesNoCommands) {
+    BraltoEnMarcha();
+    testsupport::EnvVar xdg("XDG_RUNTIME_DIR", runtime.toUtf8());
+    struct Caso { int idioma; QString texto, titulo; } casos[] = {
+        {1, QString::fromUtf8("Ya hay otro Bralto en marcha y es él quien atiende las órdenes del programa de log. "
+                              "Este no atiende ninguna."), QString::fromUtf8("Atención")},
+        {2, "Another Bralto is already running and takes the logging program's commands. This one takes none.",
+         "Attention"},
+        {3, QString::fromUtf8("Ja hi ha un altre Bralto en marxa i és ell qui atén les ordres del programa de log. "
+                              "Aquest no n'atén cap."), QString::fromUtf8("Atenció")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
+        script.reset();  // scripts stack: the old one goes first
+        script = std::make_unique<prompt::PromptScript>();
+        script->Fallback([&](const prompt::Recorded&) {
+            EXPECT_TRUE(w->isVisible()) << "told once the window is up";
+            return QString("OK");
+        });
+        Ventana();
+        ASSERT_TRUE(w->Carga());
+        EnlaceDDE enlace(*w);
+        EXPECT_FALSE(enlace.Inicia());
+        EXPECT_TRUE(Mensajes().isEmpty()) << "nothing holds the start-up";
+        w->show();
+        Procesa();
+        ASSERT_EQ(Mensajes(), QStringList{c.texto});
+        EXPECT_EQ(Mensaje(0).title, c.titulo);
+        EXPECT_EQ(Mensaje(0).icon, prompt::Information);
+        w.reset();
+        modulo::ReiniciaEstado();
+        modulocb::ReiniciaEstado();
+    }
+    EXPECT_EQ(Dde({"execute", "(TEST)"}).Lineas(), QStringList{"ACK"}) << "the first one serves on";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "tests/lookup/fixture_ventana.h"
 
 #include "platform/windows.h"
+#include "tests/support/xvfbpropio.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -78,4 +79,40 @@ TEST_F(ProgramaXvfb, TheScreenshotSwitchSavesTheWindowAndQuitsWithoutStoringItsP
     ASSERT_FALSE(imagen.isNull());
     EXPECT_EQ(imagen.height(), 8445 / 15);
     EXPECT_EQ(Valor("config.mdb", "SELECT Alto FROM Bralto").toDouble(), 1999);
+}
+
+// A place stored on a larger screen, opened on 1024x768: the window comes up on the screen,
+// moved, and shrunk only where it is larger; the close stores the place it had.
+TEST_F(ProgramaXvfb, APlaceOffTheScreenOpensOnItAt1024x768) {
+    XvfbPropio x("1024x768x24");
+    if (!x.Listo()) GTEST_SKIP() << x.Motivo().toStdString();
+    testsupport::EnvVar display("DISPLAY", x.Display());
+    struct Caso { const char* que; int posX, posY, ancho, alto; bool cabe; } casos[] = {
+        {"saved at 986,620 on a larger screen", 986 * 15, 620 * 15, 7200, 9000, true},
+        {"wider and higher than the screen", 300 * 15, 200 * 15, 1300 * 15, 900 * 15, false},
+    };
+    Sql("config.mdb", "UPDATE Configuracion SET SacarAvCallb = 0");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Sql("config.mdb", "UPDATE Bralto SET PosX = ?, PosY = ?, Ancho = ?, Alto = ?", {c.posX, c.posY, c.ancho, c.alto});
+        Inicia();
+        std::optional<windows::Ventana> ventana;
+        ASSERT_TRUE(EsperaHasta([&] { return (ventana = windows::FindWindow(titulo)) && windows::IsWindowVisible(*ventana); },
+                                10000))
+            << bralto.readAllStandardError().toStdString();
+        EXPECT_TRUE(windows::SendClose(*ventana));
+        ASSERT_TRUE(bralto.waitForFinished(10000));
+        const QList<int> l = LugarGuardado();  // PosX, PosY, Ancho, Alto
+        EXPECT_GE(l[0], 0);
+        EXPECT_GE(l[1], 0);
+        EXPECT_LE(l[0] + l[2], 1024 * 15);
+        EXPECT_LE(l[1] + l[3], 768 * 15);
+        if (c.cabe) {
+            EXPECT_EQ(l[2], c.ancho);
+            EXPECT_EQ(l[3], c.alto);
+        } else {
+            EXPECT_LT(l[2], c.ancho);
+            EXPECT_LT(l[3], c.alto);
+        }
+    }
 }

@@ -335,6 +335,82 @@ TEST(DbOpen, ErrorNumbersComeFromRealConditions) {
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.path(), true); }), ErrCannotOpenFile);
 }
 
+// Whichever step meets it, an error about a file says which file, as the old engine's texts did.
+TEST(DbErrors, AnErrorAboutAFileNamesTheFile) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    auto descripcion = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const DaoError& e) {
+            return e.Description;
+        }
+        return QString("no error");
+    };
+
+    const QString missing = dir.file("missing.mdb");
+    EXPECT_EQ(descripcion([&] { ws.OpenDatabase(missing); }), "Could not find file '" + missing + "'.");
+    const QString text = dir.file("notes.mdb");
+    testsupport::WriteFile(text, "This is a letter, not a database.\n");
+    EXPECT_EQ(descripcion([&] { ws.OpenDatabase(text); }), "Unrecognized database format '" + text + "'.");
+
+    // A page in the middle of the table overwritten: the file opens, reading the table fails.
+    const QString damaged = MakeDb(dir, "damaged.mdb", 400);
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 6 * 4096);
+        f.seek(4 * 4096);
+        f.write(QByteArray(4096, '\xA5'));
+    }
+    Database db = ws.OpenDatabase(damaged);
+    const QString leida = descripcion([&] { db.OpenRecordset("SELECT max(Estacion) FROM log").Fields(0).Value(); });
+    EXPECT_TRUE(leida.contains("'" + damaged + "'")) << leida.toStdString();
+    db.Close();
+
+    const QString held = MakeDb(dir, "held.mdb");
+    DBEngine::SetBusyWaitForTest(100);
+    Database other = ws.OpenDatabase(held);
+    DBEngine::SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
+    testsupport::Helper holder("dbholder", {held, "writing"});
+    ASSERT_EQ(holder.WaitReady(), "ready");
+    const QString ocupada = descripcion([&] { other.Execute("UPDATE log SET Nota = 'x'"); });
+    EXPECT_TRUE(ocupada.startsWith("The file '" + held + "' is in use")) << ocupada.toStdString();
+}
+
+// The file as another program on the disk would read it, while the database is still open.
+TEST(DbSecureDelete, AClearedValueIsLeftReadableByAPlainUpdateButNotBySecureDelete) {
+    const QByteArray secreto = "Clave-Vieja-4711";
+    for (const bool seguro : {false, true}) {
+        SCOPED_TRACE(seguro ? "secure delete" : "plain update");
+        TempDir dir;
+        const QString path = MakeDb(dir, "config.mdb", 20);
+        {
+            Database db = DBEngine::Instance().CreateWorkspace("w", "admin", "", 2).OpenDatabase(path);
+            db.Execute("UPDATE log SET Nota = ? WHERE Id = 7", {QString::fromLatin1(secreto)});
+            db.Close();  // the last close moves the WAL into the file
+        }
+        ASSERT_TRUE(testsupport::ReadFile(path).contains(secreto));
+        Workspace ws = NewWorkspace();
+        Database db = ws.OpenDatabase(path);
+        db.Execute("PRAGMA secure_delete = 0");  // as most builds of the engine have it
+        Database lector = NewWorkspace().OpenDatabase(path);  // another reader, idle
+        lector.OpenRecordset("SELECT count(*) FROM log").Close();
+        bool completo = false;
+        const long n = seguro ? db.ExecuteSecureDelete("UPDATE log SET Nota = '' WHERE Id = 7", {}, &completo)
+                              : db.Execute("UPDATE log SET Nota = '' WHERE Id = 7");
+        EXPECT_EQ(n, 1);
+        const QByteArray enDisco = testsupport::ReadFile(path) + testsupport::ReadFile(path + "-wal");
+        EXPECT_EQ(enDisco.contains(secreto), !seguro);
+        if (seguro) EXPECT_TRUE(completo);
+        EXPECT_EQ(db.OpenRecordset("SELECT Nota FROM log WHERE Id = 7").Fields(0).Value().toString(), "");
+        // The engine's own setting is left as it was found.
+        db.Execute("PRAGMA secure_delete = 0");
+        db.ExecuteSecureDelete("UPDATE log SET Nota = '' WHERE Id = 8");
+        EXPECT_EQ(db.OpenRecordset("PRAGMA secure_delete").Fields(0).Value().toInt(), 0);
+    }
+}
+
 TEST(DbExecute, ADuplicateKeyGives3022AndChangesNothing) {
     TempDir dir;
     Workspace ws = NewWorkspace();

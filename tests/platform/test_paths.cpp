@@ -34,6 +34,20 @@ TEST(Paths, TheProgramFolderIsDorunaDirWhenSetElseTheExecutablesFolder) {
     }
 }
 
+TEST(Paths, ARelativeProgramFolderIsTakenFromTheFolderCurrentAtTheFirstCallAndStaysSo) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("demo/otra"));
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        EnvVar env("DORUNA_DIR", "demo/");
+        EXPECT_EQ(paths::CarpetaPrograma(), dir.path() + "/demo");
+        ASSERT_TRUE(QDir::setCurrent(dir.path() + "/demo/otra"));  // as a file picker may leave it
+        EXPECT_EQ(paths::CarpetaPrograma(), dir.path() + "/demo");
+    }
+    QDir::setCurrent(antes);
+}
+
 TEST(Paths, TheTempPathIsTheUsersRuntimeFolder) {
     testsupport::TempDir dir;  // made for its user alone
     EnvVar env("XDG_RUNTIME_DIR", dir.path().toUtf8() + "/");

@@ -1,6 +1,9 @@
 // The INI file's two paths and the opening loop of the configuration and log databases.
 #include "tests/shared/fixture_modulo.h"
 
+#include <QFileInfo>
+
+#include <functional>
 #include <sys/stat.h>
 
 using prompt::PromptScript;
@@ -145,7 +148,7 @@ TEST_F(AbrirBases, EachFailureHasItsMessageAndTheLoopEndsOnlyWithAValidDatabase)
     Ini("[STARTUP]\r\nLastOpenConfig=" + sinTabla + "\r\n");
     TraceEnCarpeta();
     PromptScript script;
-    script.Answer(prompt::OK).CancelFile()    // cancel tries the same file again
+    script.Answer(prompt::OK).ChooseFile(sinTabla)  // a file picked that fails again loops
         .Answer(prompt::OK).ChooseFile(sinCampo)
         .Answer(prompt::OK).ChooseFile(soloLectura)
         .Answer(prompt::OK).ChooseFile(buena);
@@ -203,4 +206,51 @@ TEST_F(AbrirBases, AnUnexpectedErrorAsksToRetryYesRetriesTheFileAndNoOffersTheDi
     EXPECT_TRUE(script.Prompts()[2].isFileDialog);        // No: choose another
     EXPECT_EQ(modulo::Estado().dbLog.Name(), buena);
     EXPECT_EQ(testsupport::ReadFile(rota), "not a database at all, just text");
+}
+
+TEST_F(AbrirBases, CancelInThePickerEndsTheProgramWithNothingWritten) {
+    const QString rota = dir.file("rota.mdb");
+    testsupport::WriteFile(rota, "not a database at all, just text");
+    const QString ini = "[STARTUP]\r\nLastOpenConfig=/nada/config.mdb\r\nLastOpenLog=" + rota + "\r\n";
+    struct Caso { std::function<void()> abre; prompt::Answer primera; };
+    const Caso casos[] = {
+        {[] { modulo::AbrirConfig(false); }, prompt::OK},  // the file does not exist
+        {[] { modulo::AbrirLog(false); }, prompt::No},     // not a database: the retry question
+    };
+    for (const Caso& c : casos) {
+        Ini(ini);
+        fines.clear();
+        // The real end does not return; the loop must not go on to another question.
+        modulo::PonGanchoFin([this](const char* cual) {
+            fines << cual;
+            throw FinCapturado{cual};
+        });
+        PromptScript script;
+        script.Answer(c.primera).CancelFile();
+        EXPECT_THROW(c.abre(), FinCapturado);
+        EXPECT_EQ(script.Prompts().size(), 2u);
+        EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+        EXPECT_EQ(IniTexto(), ini);
+        EXPECT_FALSE(modulo::Estado().dbConfig.IsOpen());
+        EXPECT_FALSE(modulo::Estado().dbLog.IsOpen());
+    }
+}
+
+TEST_F(AbrirBases, ARelativeProgramFolderStillFindsItsFilesAfterThePicker) {
+    const QString otra = BaseConfig("otra.mdb");
+    Ini("[STARTUP]\r\nLastOpenConfig=nada.mdb\r\n");
+    const QString antes = QDir::currentPath();
+    QDir padre(dir.path());
+    padre.cdUp();
+    ASSERT_TRUE(QDir::setCurrent(padre.path()));
+    qputenv("DORUNA_DIR", QFileInfo(dir.path()).fileName().toUtf8());
+    PromptScript script;
+    script.Answer(prompt::OK).ChooseFile(otra);
+    modulo::AbrirConfig(false);
+    ASSERT_EQ(script.Prompts().size(), 2u);
+    EXPECT_EQ(script.Prompts()[0].message.text,
+              "File " + dir.path() + "/nada.mdb does not exist.\r\nPlease select a valid configuration file.");
+    EXPECT_TRUE(IniTexto().contains("LastOpenConfig=" + otra + "\r\n"));  // written into the program folder
+    EXPECT_EQ(modulo::LeeIniConfig(), otra);
+    QDir::setCurrent(antes);
 }

@@ -2,6 +2,8 @@
 #include "shared/eleccion_idioma.h"
 #include "tests/shared/fixture_modulo.h"
 
+#include "tests/support/botonesqt.h"
+
 #include <QLocale>
 #include <sys/stat.h>
 
@@ -40,6 +42,45 @@ TEST_F(Idiomas, EachLanguageReadsItsTableAndTheUserTableFallsBackToEnglish) {
     modulo::Estado().Idioma = 1;
     EXPECT_EQ(modulo::TextoURL("URL_GMAPS_I"), "https://maps.example.org/?loc=%LOC%");
     EXPECT_EQ(modulo::TextoURL("URL_NADA"), "");
+}
+
+// Texts of this program that an older logging program's tables may lack.
+TEST_F(Idiomas, TheProgramsOwnTextsFallBackToEnglishWhereTheTablesLackTheKey) {
+    struct Caso { int idioma; const char* clave; QString texto; };
+    const Caso casos[] = {
+        {1, "Buscando", "Buscando"}, {3, "Buscando", "Cercant"}, {4, "Buscando", "Suchen"},
+        {1, "NoHay", "Not there"},   {3, "NoHay", "Not there"},  {4, "NoHay", "Not there"},
+        {2, "Vacio", "Not there"},   {0, "Buscando", "Not there"},  // before the language is read
+    };
+    for (const Caso& c : casos) {
+        modulo::Estado().Idioma = c.idioma;
+        EXPECT_EQ(modulo::TextoPropio(c.clave, "Not there"), c.texto) << c.idioma << " " << c.clave;
+    }
+}
+
+// Qt's own buttons and dialogs speak the program's language; the user's own language
+// file takes the system's.
+TEST_F(Idiomas, QtsOwnTextsFollowTheProgramsLanguage) {
+    const QLocale ingles(QLocale::English, QLocale::UnitedStates);
+    const QLocale catalan(QLocale::Catalan, QLocale::Spain);
+    // The system's language must not matter where the program's is set.
+    for (const QLocale& sistema : {ingles, catalan}) {
+        for (const BotonesQt& esperados : BotonesPorIdioma()) {
+            SCOPED_TRACE(testing::Message() << esperados.idioma << " " << sistema.name().toStdString());
+            QLocale::setDefault(sistema);
+            modulo::TraduceQt(esperados.idioma);
+            EXPECT_EQ(BotonesActuales(), esperados);
+        }
+    }
+    // The user's own language file: the system's language.
+    const std::vector<BotonesQt>& b = BotonesPorIdioma();
+    for (const auto& [sistema, esperados] : {std::pair{catalan, b[2]}, std::pair{ingles, b[1]}}) {
+        QLocale::setDefault(sistema);
+        modulo::TraduceQt(4);
+        EXPECT_EQ(BotonesActuales(), esperados) << sistema.name().toStdString();
+    }
+    QLocale::setDefault(ingles);
+    modulo::TraduceQt(2);
 }
 
 TEST_F(Idiomas, BeforeTheLanguageIsReadEveryTextIsLangZeroAndNoDatabaseIsTouched) {

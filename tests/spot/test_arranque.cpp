@@ -1,7 +1,9 @@
 // The window's start-up: the settings it reads, its captions in either language, and
 // every way it can fail with the message that says why.
 #include "tests/spot/fixture_pexwin.h"
+#include "shared/modulo.h"
 
+#include "tests/support/botonesqt.h"
 #include <QFileInfo>
 
 using Arranque = PexwinTest;
@@ -61,6 +63,19 @@ TEST_F(Arranque, StoredValuesOutsideTheirRangeTakeTheDefaults) {
         w.reset();
         module1::ReiniciaEstado();
     }
+}
+
+// Qt's own buttons (message boxes, the file picker) speak the logging program's language.
+TEST_F(Arranque, QtsOwnButtonsSpeakTheLanguageOfTheLoggingProgram) {
+    for (const BotonesQt& esperados : BotonesPorIdioma()) {
+        SCOPED_TRACE(esperados.idioma);
+        module1::ReiniciaEstado();
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {esperados.idioma});
+        ASSERT_TRUE(Arranca());
+        EXPECT_EQ(BotonesActuales(), esperados);
+        w.reset();
+    }
+    modulo::TraduceQt(2);
 }
 
 TEST_F(Arranque, SpanishForLanguagesOneAndThreeEnglishForAnyOther) {

@@ -3,9 +3,12 @@
 #include "tests/spot/fixture_proceso.h"
 
 #include "platform/windows.h"
+#include "tests/support/xvfbpropio.h"
 #include "shared/modulo.h"
 
 #include <QImage>
+
+#include <cmath>
 
 namespace {
 
@@ -151,4 +154,28 @@ TEST_F(ProgramaXvfb, BraltosProgramEndClosesARunningPexwinWhichStoresItsPlaceAnd
     EXPECT_EQ(Valor("config.mdb", "SELECT PosYPexwin FROM Configuracion2").toInt(), 900);
     EXPECT_EQ(Valor("config.mdb", "SELECT PosXPexwin FROM Configuracion2").toInt(), 1500);
     modulo::ReiniciaEstado();
+}
+
+// Its stored place from a larger screen, opened on 1024x768: the whole window, its minimize
+// button and close box included, comes up on the screen; its close stores that place.
+TEST_F(ProgramaXvfb, APlaceOffTheScreenOpensOnItAt1024x768) {
+    XvfbPropio x("1024x768x24");
+    if (!x.Listo()) GTEST_SKIP() << x.Motivo().toStdString();
+    testsupport::EnvVar display("DISPLAY", x.Display());
+    Sql("config.mdb", "UPDATE Configuracion2 SET PosXPexwin = 9000, PosYPexwin = 6000, AnchoPexwin = 11955, "
+                      "AltoPexwin = 9165, EstPexwin = 0");
+    Inicia("xcb");
+    ASSERT_TRUE(EsperaArranque()) << pexwin.readAllStandardError().toStdString();
+    std::optional<windows::Ventana> ventana = EsperaMostrada("Pexwin 3.1- 584 for Doruna 3.1 build 451 (and later)");
+    ASSERT_TRUE(ventana.has_value());
+    EXPECT_TRUE(windows::SendClose(*ventana));
+    ASSERT_TRUE(EsperaFin());
+    auto campo = [&](const char* nombre) {
+        return int(std::lround(Valor("config.mdb", QString("SELECT %1 FROM Configuracion2").arg(nombre)).toDouble()));
+    };
+    EXPECT_GE(campo("PosXPexwin"), 0);
+    EXPECT_GE(campo("PosYPexwin"), 0);
+    EXPECT_LE(campo("PosXPexwin") + campo("AnchoPexwin"), 1024 * 15);
+    EXPECT_LE(campo("PosYPexwin") + campo("AltoPexwin"), 768 * 15);
+    EXPECT_EQ(campo("AnchoPexwin"), 11955) << "it fits: moved, not shrunk";
 }
