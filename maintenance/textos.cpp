@@ -75,6 +75,8 @@ void LeeTextosMantenimiento() {
     QHash<QString, QString> textos;
     dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("BraltoTextos", "admin", "", 2);
     const auto [idioma, ficIdioma] = IdiomaConfigurado(ws);
+    // Qt's own buttons speak the same language as the texts, before the start-up sets it.
+    if (modulo::Estado().Idioma == 0) modulo::TraduceQt(idioma);
     static const char* const tablas[] = {"", "Espanyol", "Ingles", "Catalan", "Ingles"};
     try {
         if (idioma == 4) {

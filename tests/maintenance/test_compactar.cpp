@@ -2,6 +2,7 @@
 // the steps, the progress texts, the "in use" question with a second process holding a
 // file in a transaction, the error reports, missing optional files, and kills in the middle.
 #include "tests/maintenance/fixture_mantenimiento.h"
+#include "tests/support/botonesqt.h"
 
 #include "platform/db_compact.h"
 
@@ -116,19 +117,21 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
         const char* caso;
         int idioma;
         bool sinTablas;
-        QString actualiz, reparando, compactando, pregunta, titulo;
+        QString actualiz, reparando, compactando, pregunta, titulo, si;
     } casos[] = {
         {"es", 1, false, "Actualizando las direcciones...", "Reparando el libro de guardia...",
-         "Compactando el libro de guardia...", "Archivo Libro.MDB en uso. ¿Quiere volver a intentarlo?", "Atención"},
+         "Compactando el libro de guardia...", "Archivo Libro.MDB en uso. ¿Quiere volver a intentarlo?", "Atención",
+         "&Sí"},
         {"en", 2, false, "Updating the address book...", "Repairing the log database...",
-         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention"},
+         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention", "&Yes"},
         {"ca", 3, false, "Actualitzant les adreces...", "Reparant el llibre de guàrdia...",
-         "Compactant el llibre de guàrdia...", "Fitxer Libro.MDB en ús. Voleu tornar-ho a provar?", "Atenció"},
+         "Compactant el llibre de guàrdia...", "Fitxer Libro.MDB en ús. Voleu tornar-ho a provar?", "Atenció",
+         "&Sí"},
         // Not chosen yet, and a tables file that cannot be read: the program's own English.
         {"sin_elegir", 999, false, "Updating the address book...", "Repairing the log database...",
-         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention"},
+         "Compacting the log database...", "File Libro.MDB in use. Do you want to retry?", "Attention", "&Yes"},
         {"sin_tablas", 3, true, "", "Repairing the log database...", "Compacting the log database...",
-         "File Libro.MDB in use. Do you want to retry?", "Attention"},
+         "File Libro.MDB in use. Do you want to retry?", "Attention", "&Sí"},
     };
     const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
     for (const auto& c : casos) {
@@ -161,8 +164,13 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
         }
 
         const auto holder = Retiene(prog + "/log.mdb");
-        script->Answer(prompt::No);
+        QString si;  // Qt's own button, in the language found before the start-up read it
+        script->Fallback([&](const prompt::Recorded&) {
+            si = BotonesActuales().si;
+            return QString("No");
+        });
         EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
+        EXPECT_EQ(si, c.si);
         EXPECT_EQ(textos, QStringList({c.reparando, c.compactando}));
         ASSERT_EQ(script->Prompts().size(), 1u);
         EXPECT_EQ(Mensaje(0).text, c.pregunta);
@@ -170,6 +178,7 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
         if (!capturas.isEmpty())
             prompt::detail::CreateMessageBox(Mensaje(0))->grab().save(QString("%1/en_uso_%2.png").arg(capturas, c.caso));
     }
+    modulo::TraduceQt(2);
 }
 
 // The "in use" question of each step that asks it, with a second process holding the file
