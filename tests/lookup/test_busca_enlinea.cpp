@@ -2,11 +2,18 @@
 // window: sessions, answers, the error handler's retries, and what the trace shows.
 #include "tests/lookup/fixture_enlinea.h"
 
+#include "lookup/enlace_dde.h"
+#include "platform/dde.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <sys/stat.h>
 
 namespace {
 
@@ -639,4 +646,42 @@ TEST_F(EnLinea, WhileTheServiceIsSilentTheWindowRepaintsShowsTheBusyCursorAndNoL
     vigia.enEspera = false;
     QCoreApplication::processEvents();
     EXPECT_EQ(vigia.pulsaciones, std::vector<int>({0})) << "the click arrives after the lookup";
+}
+
+// The logging program polls the end marker while the service is silent: it is answered at
+// once from the boxes, and its poke waits for the lookup to end.
+TEST_F(EnLinea, WhileTheServiceIsSilentTheLinkAnswersRequestsAndHoldsPokes) {
+    const QString runtime = dir.path() + "/run";
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    testsupport::EnvVar xdg("XDG_RUNTIME_DIR", runtime.toUtf8());
+    EnlaceDDE enlace(*w);
+    ASSERT_TRUE(enlace.Inicia());
+    modulocb::Estado().SesionQrz = kClave;
+    servidor.Handle("/api/lookup", [this](const LoggedRequest& p) {
+        Reply r = Consulta(p);
+        r.delayMs = 2500;
+        return r;
+    });
+    std::atomic<bool> espera = false, aceptado = false, hecho = false;
+    QString fin, indicativo;
+    std::thread logging([&] {
+        while (!espera) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        dde::Cliente c;
+        if (c.Conecta("Bralto", "TBralto", 3000).resultado != dde::Cliente::Resultado::Aceptado) return;
+        fin = c.Request("TBFinBusqueda", 1000).texto;
+        indicativo = c.Request("TBIndicativo", 1000).texto;
+        aceptado = c.Poke("TBIndicativo", "DL1XYZ", 10000).resultado == dde::Cliente::Resultado::Aceptado;
+        hecho = true;
+    });
+    QTimer::singleShot(300, [&] { espera = true; });
+    QString indicativoAlFinal;
+    Busca("EA4XYZ");
+    indicativoAlFinal = w->TBIndicativo->text();
+    EsperaHasta([&] { return bool(hecho); }, 10000);
+    logging.join();
+    EXPECT_EQ(fin, "") << "the lookup is under way";
+    EXPECT_EQ(indicativo, "EA4XYZ");
+    EXPECT_EQ(indicativoAlFinal, "EA4XYZ") << "the poke waited for the lookup";
+    EXPECT_TRUE(aceptado);
+    EXPECT_EQ(w->TBIndicativo->text(), "DL1XYZ");
 }
