@@ -292,7 +292,7 @@ void WPrincipal::TBIndicativo_Change() {
 
 void WPrincipal::TBDireccion_Change() {
     // Every emptying of the box comes here, also of an empty one; a change of the menu
-    // repaints the menu bar.
+    // costs a repaint of its item and of both buttons.
     const bool hay = !TBDireccion->document()->isEmpty();
     if (Imprimir->isEnabled() == hay && Imprimir->menuAction()->isEnabled() == hay &&
         BotonToolbar("Sobres")->isEnabled() == hay && BotonToolbar("Etiquetas")->isEnabled() == hay)
