@@ -7,9 +7,11 @@
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,15 +21,31 @@ namespace {
 const QString Servicio = QStringLiteral("Bralto");
 const QString Topico = QStringLiteral("TBralto");
 
-// A control of the main window itself, by its name in any case; not one of a dialog it owns.
-QWidget* ControlConTexto(WPrincipal& w, const QString& nombre) {
-    if (nombre.isEmpty()) return nullptr;
-    for (QWidget* c : w.findChildren<QWidget*>()) {
-        if (c->window() != &w || !dde::MismoNombre(c->objectName(), nombre)) continue;
-        if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QLabel*>(c)) return c;
+// The controls of the main window itself that carry text, by their names folded to one
+// case; not those of a dialog it owns. Where two share a name, the first found answers.
+// The window's controls are made with it and stay: the table is built once.
+class ControlesConTexto {
+public:
+    QWidget* Busca(WPrincipal& w, const QString& nombre) {
+        if (nombre.isEmpty()) return nullptr;
+        if (!hecha_) Construye(w);
+        const auto c = tabla_.constFind(nombre.toCaseFolded());
+        return c == tabla_.cend() ? nullptr : c->data();
     }
-    return nullptr;
-}
+
+private:
+    void Construye(WPrincipal& w) {
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            if (c->window() != &w || c->objectName().isEmpty()) continue;
+            if (qobject_cast<QLineEdit*>(c) || qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QLabel*>(c))
+                if (const QString clave = c->objectName().toCaseFolded(); !tabla_.contains(clave))
+                    tabla_.insert(clave, c);
+        }
+        hecha_ = true;
+    }
+    QHash<QString, QPointer<QWidget>> tabla_;
+    bool hecha_ = false;
+};
 
 void Informa(const QString& texto) {
     modulo::TraceCallbook(texto);
@@ -88,8 +106,9 @@ EnlaceDDE::EnlaceDDE(WPrincipal& ventana)
                             w_.TBIndicativo->setText(valor);
                             return true;
                         },
-                    .Request = [this](const QString& item) -> std::optional<QString> {
-                        QWidget* c = ControlConTexto(w_, item);
+                    .Request = [this, controles = ControlesConTexto()](
+                                   const QString& item) mutable -> std::optional<QString> {
+                        QWidget* c = controles.Busca(w_, item);
                         if (!c) return std::nullopt;
                         if (const auto* etiqueta = qobject_cast<QLabel*>(c)) return etiqueta->text();
                         return WPrincipal::TextoCaja(c);

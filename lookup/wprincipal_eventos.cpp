@@ -10,12 +10,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 using protegido::Protegido;
@@ -54,6 +57,28 @@ QString DireccionWeb(const QString& texto) {
     if (esquema != "http" && esquema != "https") return {};
     return url.toString(QUrl::FullyEncoded);
 }
+
+// While it is installed, an action's change reaches the menu bar and the toolbar as what
+// it is here, an enabled state alone: the item is redrawn and its button follows.
+// Qt treats every action change as a possible change of size and lays the whole window
+// out anew, which costs more than the lookup that caused it.
+class SoloHabilitado : public QObject {
+public:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() != QEvent::ActionChanged) return false;
+        QAction* accion = static_cast<QActionEvent*>(evento)->action();
+        if (auto* barra = qobject_cast<QMenuBar*>(objeto)) {
+            barra->update(barra->actionGeometry(accion));
+            return true;
+        }
+        if (auto* boton = qobject_cast<QToolButton*>(objeto)) {
+            if (boton->defaultAction() != accion) return false;
+            boton->setEnabled(accion->isEnabled());
+            return true;
+        }
+        return qobject_cast<QToolBar*>(objeto) != nullptr;
+    }
+};
 
 }  // namespace
 
@@ -267,15 +292,24 @@ void WPrincipal::TBIndicativo_Change() {
 
 void WPrincipal::TBDireccion_Change() {
     // Every emptying of the box comes here, also of an empty one; a change of the menu
-    // repaints the menu bar.
+    // costs a repaint of its item and of both buttons.
     const bool hay = !TBDireccion->document()->isEmpty();
     if (Imprimir->isEnabled() == hay && Imprimir->menuAction()->isEnabled() == hay &&
         BotonToolbar("Sobres")->isEnabled() == hay && BotonToolbar("Etiquetas")->isEnabled() == hay)
         return;
+    QAction* sobres = BotonToolbar("Sobres");
+    QAction* etiquetas = BotonToolbar("Etiquetas");
+    SoloHabilitado filtro;
+    const QList<QObject*> receptores = {menuBar(), Toolbar1, Toolbar1->widgetForAction(sobres),
+                                        Toolbar1->widgetForAction(etiquetas)};
+    for (QObject* r : receptores)
+        if (r) r->installEventFilter(&filtro);
     Imprimir->setEnabled(hay);
     Imprimir->menuAction()->setEnabled(hay);
-    BotonToolbar("Sobres")->setEnabled(hay);
-    BotonToolbar("Etiquetas")->setEnabled(hay);
+    sobres->setEnabled(hay);
+    etiquetas->setEnabled(hay);
+    for (QObject* r : receptores)
+        if (r) r->removeEventFilter(&filtro);
 }
 
 void WPrincipal::TBeMail_Change() { BEMail->setEnabled(!TBeMail->text().isEmpty()); }

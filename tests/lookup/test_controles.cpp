@@ -2,7 +2,9 @@
 // callers, the grid of QSL managers, the mail, web and map buttons.
 #include "tests/lookup/fixture_ventana.h"
 
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 
 class Controles : public VentanaTest {
 protected:
@@ -168,6 +170,28 @@ TEST_F(Controles, ThePrintMenuAndButtonsFollowTheAddressThroughEveryClearAndFill
     w->LimpiaCampos();
     EXPECT_FALSE(w->Imprimir->isEnabled());
     EXPECT_FALSE(w->BotonToolbar("Etiquetas")->isEnabled());
+}
+
+// Not only the actions: the toolbar's buttons and what the screen holds of the menu bar and
+// the toolbar follow the address too, a frame after each change.
+TEST_F(Controles, TheScreenShowsThePrintMenuAndButtonsAsTheAddressLeavesThem) {
+    Abierta();
+    const QRect barras(0, 0, w->width(), w->Toolbar1->geometry().bottom() + 1);
+    const auto pantalla = [&] {
+        return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(barras);
+    };
+    const auto dibujo = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(barras); };
+    QImage vistas[2];
+    for (const char* direccion : {"C/ Major 12", "PO Box 312", "", "", "C/ Major 12"}) {
+        SCOPED_TRACE(direccion);
+        const bool imprimir = *direccion != '\0';
+        w->TBDireccion->setPlainText(QString::fromLatin1(direccion));
+        for (const char* clave : {"Sobres", "Etiquetas"})
+            EXPECT_EQ(w->Toolbar1->widgetForAction(w->BotonToolbar(clave))->isEnabled(), imprimir) << clave;
+        EXPECT_TRUE(EsperaHasta([&] { return pantalla() == dibujo(); })) << "the screen shows a stale state";
+        vistas[imprimir] = pantalla();
+    }
+    EXPECT_NE(vistas[0], vistas[1]) << "the print menu and buttons look the same enabled and disabled";
 }
 
 TEST_F(Controles, TheGridsHeaderRowFollowsTheLanguage) {
