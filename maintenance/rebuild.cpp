@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "shared/modulo.h"
+#include "shared/pais.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -266,6 +267,7 @@ void RebuildTablaLocators() {
 
     Transaccion transaccion(e.dbLog);
     const Lectura lectura(e.dbTablas);
+    const modulo::MemoriaPais memoria;
     e.dbLog.Execute("DELETE FROM locators;");
     e.dbLog.Execute("DELETE FROM EntidadesDXCC;");
 
