@@ -165,7 +165,7 @@ void RellenaNulosDelLog(dao::Database& log) {
 
 bool EsPrefijoTPEA(const QString& indicativo) {
     static const QStringList prefijos = {"EA", "EB", "EC", "ED", "EE", "EF", "EG", "EH", "AM", "AN", "AO"};
-    return prefijos.contains(indicativo.left(2));
+    return prefijos.contains(QStringView(indicativo).left(2));
 }
 
 void Zona(Registro& r, int campo, int limite, QString (*deIndicativo)(const QString&), const QString& estacion) {
