@@ -8,39 +8,52 @@ namespace mantenimiento {
 
 namespace {
 
-QString Clave(const QString& propagacion) {
-    if (propagacion == QLatin1String("EME")) return QStringLiteral("E");
-    if (propagacion == QLatin1String("SAT")) return QStringLiteral("S");
-    return QStringLiteral("T");
+char16_t Tipo(const QString& propagacion) {
+    if (propagacion == QLatin1String("EME")) return u'E';
+    if (propagacion == QLatin1String("SAT")) return u'S';
+    return u'T';
 }
 
+// Only "D" and "B" in either case are those letters in upper case.
 bool Confirmado(const QString& qslRecibida) {
-    const QString q = qslRecibida.toUpper();
-    return q == QLatin1String("D") || q == QLatin1String("B");
+    if (qslRecibida.size() != 1) return false;
+    const char16_t c = qslRecibida[0].unicode();
+    return c == u'D' || c == u'd' || c == u'B' || c == u'b';
 }
 
-// The key of a row as the tables compare it: their text columns ignore ASCII case.
-QString Plegada(const QVariantList& clave) {
-    QString k;
-    for (const QVariant& v : clave) {
-        for (QChar c : v.toString()) k += c.unicode() < 128 ? c.toUpper() : c;
-        k += QChar(0x1f);
-    }
-    return k;
+// As the tables' text columns compare: ASCII letters without their case.
+char16_t Plegado(QChar c) { return c >= QChar('a') && c <= QChar('z') ? char16_t(c.unicode() - 32) : c.unicode(); }
+
+// Place of the first band that holds the frequency, -1 for none.
+int IndiceBanda(double frecuencia) {
+    const std::vector<Banda>& bandas = Estado().Bandas;
+    for (size_t i = 0; i < bandas.size(); ++i)
+        if (bandas[i].Desde <= frecuencia && bandas[i].Hasta >= frecuencia) return int(i);
+    return -1;
 }
 
 }  // namespace
 
-void CuentaEstadisticas::Suma(Tabla& t, const QVariantList& clave, bool confirmado) {
-    const QString k = Plegada(clave);
-    auto it = t.indice.find(k);
+CuentaEstadisticas::Fila& CuentaEstadisticas::Suma(Tabla& t, const Clave& clave, bool confirmado) {
+    auto it = t.indice.find(clave);
     if (it == t.indice.end()) {
-        it = t.indice.insert(k, t.filas.size());
-        t.filas.push_back({clave, 0, 0});
+        it = t.indice.insert(clave, t.filas.size());
+        t.filas.emplace_back();
     }
     Fila& f = t.filas[it.value()];
     ++f.qsos;
     if (confirmado) ++f.confirmaciones;
+    return f;
+}
+
+quint32 CuentaEstadisticas::NumeroDeModo(const QString& modo) {
+    if (const auto it = modos_.constFind(modo); it != modos_.cend()) return it.value();
+    QString plegado = modo;
+    for (QChar& c : plegado) c = Plegado(c);
+    const quint32 n = modosPlegados_.value(plegado, quint32(modosPlegados_.size()));
+    modosPlegados_.insert(plegado, n);
+    modos_.insert(modo, n);
+    return n;
 }
 
 void CuentaEstadisticas::Cuenta(const QString& completado, bool swl, const QString& locator, double frecuencia,
@@ -53,17 +66,25 @@ void CuentaEstadisticas::Cuenta(const QString& completado, bool swl, const QStri
 
 void CuentaEstadisticas::CuentaLocator(double frecuencia, const QString& locator, const QString& propagacion,
                                        const QString& qslRecibida) {
-    const QString banda = BandaDeFrecuencia(frecuencia);
-    if (banda.isEmpty() || !modulo::EsLocator4Valido(locator)) return;
-    Suma(locators_, {banda, modulo::QuitaCeroBarrado(locator.left(4)), Clave(propagacion)}, Confirmado(qslRecibida));
+    const int banda = IndiceBanda(frecuencia);
+    if (banda < 0 || !modulo::EsLocator4Valido(locator)) return;
+    // At most four characters, none of them 0: packed, two squares stay apart.
+    const QString cuadro = modulo::QuitaCeroBarrado(locator.left(4));
+    Clave clave{0, quint32(banda) << 16 | Tipo(propagacion)};
+    for (QChar c : cuadro) clave.valor = clave.valor << 16 | Plegado(c);
+    Fila& f = Suma(locators_, clave, Confirmado(qslRecibida));
+    if (f.clave.isEmpty()) f.clave = {Estado().Bandas[size_t(banda)].Nombre, cuadro, QString(QChar(Tipo(propagacion)))};
 }
 
 void CuentaEstadisticas::CuentaEntidad(double frecuencia, const QString& qslRecibida, const QString& propagacion,
                                        int entidad, const QString& modo) {
-    const QString banda = BandaDeFrecuencia(frecuencia);
+    const int banda = IndiceBanda(frecuencia);
     const qint16 d = qint16(entidad);
-    if (banda.isEmpty() || d == 0) return;
-    Suma(entidades_, {banda, QString::number(d), Clave(propagacion), modo}, Confirmado(qslRecibida));
+    if (banda < 0 || d == 0) return;
+    const Clave clave{quint64(quint16(d)) << 32 | NumeroDeModo(modo), quint32(banda) << 16 | Tipo(propagacion)};
+    Fila& f = Suma(entidades_, clave, Confirmado(qslRecibida));
+    if (f.clave.isEmpty())
+        f.clave = {Estado().Bandas[size_t(banda)].Nombre, QString::number(d), QString(QChar(Tipo(propagacion))), modo};
 }
 
 void CuentaEstadisticas::Escribe(dao::Database& log, bool tablasVacias) {
@@ -107,9 +128,8 @@ bool QSOCompletado(const QString& completado) {
 }
 
 QString BandaDeFrecuencia(double frecuencia) {
-    for (const Banda& b : Estado().Bandas)
-        if (b.Desde <= frecuencia && b.Hasta >= frecuencia) return b.Nombre;
-    return QString();
+    const int i = IndiceBanda(frecuencia);
+    return i < 0 ? QString() : Estado().Bandas[size_t(i)].Nombre;
 }
 
 // One QSO's worth each, into the tables at once.

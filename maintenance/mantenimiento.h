@@ -140,16 +140,29 @@ public:
     void Escribe(dao::Database& log, bool tablasVacias = false);
 
 private:
+    // A row's key as the table compares it (its text columns ignore ASCII case), in
+    // numbers: the square's four characters, or the entity code and the mode's number;
+    // the band's place and the propagation key.
+    struct Clave {
+        quint64 valor = 0;
+        quint32 banda = 0;
+        bool operator==(const Clave&) const = default;
+        friend size_t qHash(const Clave& c, size_t semilla = 0) { return qHashMulti(semilla, c.valor, c.banda); }
+    };
     struct Fila {
-        QVariantList clave;
+        QVariantList clave;  // as the QSO that made the row gave it
         int qsos = 0, confirmaciones = 0;
     };
     struct Tabla {
         std::vector<Fila> filas;
-        QHash<QString, size_t> indice;  // the key as the table compares it
+        QHash<Clave, size_t> indice;
     };
-    static void Suma(Tabla& t, const QVariantList& clave, bool confirmado);
+    // The row of the key counted once more; a new row has no values yet.
+    static Fila& Suma(Tabla& t, const Clave& clave, bool confirmado);
+    quint32 NumeroDeModo(const QString& modo);
     Tabla locators_, entidades_;
+    // Each mode as given, and as the table compares it, to its number.
+    QHash<QString, quint32> modos_, modosPlegados_;
 };
 
 // The QSO the recordset stands on, into locators and EntidadesDxcc of dbLog.

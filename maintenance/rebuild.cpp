@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "shared/modulo.h"
+#include "shared/pais.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -164,7 +165,7 @@ void RellenaNulosDelLog(dao::Database& log) {
 
 bool EsPrefijoTPEA(const QString& indicativo) {
     static const QStringList prefijos = {"EA", "EB", "EC", "ED", "EE", "EF", "EG", "EH", "AM", "AN", "AO"};
-    return prefijos.contains(indicativo.left(2));
+    return prefijos.contains(QStringView(indicativo).left(2));
 }
 
 void Zona(Registro& r, int campo, int limite, QString (*deIndicativo)(const QString&), const QString& estacion) {
@@ -266,6 +267,7 @@ void RebuildTablaLocators() {
 
     Transaccion transaccion(e.dbLog);
     const Lectura lectura(e.dbTablas);
+    const modulo::MemoriaPais memoria;
     e.dbLog.Execute("DELETE FROM locators;");
     e.dbLog.Execute("DELETE FROM EntidadesDXCC;");
 

@@ -112,6 +112,32 @@ bool EsLocatorUSAContinental(const QString& locator) {
 
 // ---- Exception path -----------------------------------------------------------------
 
+// ASCII letters in upper case: how the tables' text columns tell callsigns apart.
+QString PlegadoAscii(QString t) {
+    for (QChar& c : t)
+        if (c >= QChar('a') && c <= QChar('z')) c = QChar(c.unicode() - 32);
+    return t;
+}
+
+// False only when a living MemoriaPais knows that no row of Exceptions names P. Any
+// other character is left to the engine, which compares the bytes it stores.
+bool PuedeSerExcepcion(const QString& p) {
+    std::optional<MemoriaPaisEstado>& memoria = Estado().pais.Memoria;
+    if (!memoria) return true;
+    for (QChar c : p)
+        if (c.unicode() >= 128) return true;
+    if (!memoria->Excepciones) {
+        QSet<QString> llamadas;
+        // Every column the lookup reads, so that a table it would fail on fails here.
+        for (dao::Recordset rs = Estado().dbTablas.OpenRecordset(
+                 "SELECT Call, \"End\", DXCC, CQZ, Cont, Lat, Lon FROM Exceptions WHERE Call IS NOT NULL");
+             !rs.Eof(); rs.MoveNext())
+            llamadas.insert(PlegadoAscii(Texto(rs.Fields(0).Value())));
+        memoria->Excepciones = std::move(llamadas);
+    }
+    return memoria->Excepciones->contains(PlegadoAscii(p));
+}
+
 // The current date and time as stored dates are written; made once a second, as
 // building it costs more than the query it serves.
 const QString& AhoraGuardado() {
@@ -240,7 +266,8 @@ void CaminoPatrones(QString w, QString p, DatosPais& datos) {
     }
 }
 
-void Resuelve(const QString& indicativo, DatosPais& datos) {
+// True when the result depends on the callsign and the tables alone.
+bool Resuelve(const QString& indicativo, DatosPais& datos) {
     const QString normal = QuitaCeroBarrado(indicativo.trimmed().toUpper());
     const QString w = normal;
     QString p = normal;
@@ -250,7 +277,7 @@ void Resuelve(const QString& indicativo, DatosPais& datos) {
         const QString sufijo = normal.mid(barra + 1);
         if (sufijo == QLatin1String("MM") || sufijo == QLatin1String("MA") || sufijo == QLatin1String("AM")) {
             datos.DXCC = QStringLiteral("ErrorQ");
-            return;
+            return true;
         }
         if (!EsPaisDeSufijo(normal, sufijo)) {
             p = CalculaPrefijo(normal);
@@ -258,7 +285,7 @@ void Resuelve(const QString& indicativo, DatosPais& datos) {
                 p = QStringLiteral("EA");
             } else if (p.startsWith(QLatin1String("Error"))) {
                 datos.DXCC = p;
-                return;
+                return true;
             }
         }
     }
@@ -268,10 +295,27 @@ void Resuelve(const QString& indicativo, DatosPais& datos) {
     else if (p.startsWith(QLatin1String("KG4")) && p.size() != 5)
         p = QStringLiteral("KA4");
 
-    if (EsPrefijoUSAExterior(p) && EsLocatorUSAContinental(BuscaLocatorEstacion(w)))
-        p = QStringLiteral("KA4");
+    bool soloTablas = true;
+    if (EsPrefijoUSAExterior(p)) {
+        soloTablas = false;
+        if (EsLocatorUSAContinental(BuscaLocatorEstacion(w))) p = QStringLiteral("KA4");
+    }
 
-    if (!CaminoExcepcion(p, datos)) CaminoPatrones(w, p, datos);
+    // A row that names P may count now and not a moment later.
+    if (PuedeSerExcepcion(p)) {
+        soloTablas = false;
+        if (CaminoExcepcion(p, datos)) return false;
+    }
+    CaminoPatrones(w, p, datos);
+    return soloTablas;
+}
+
+// The result a living MemoriaPais keeps for the callsign, or none.
+const DatosPais* Recordado(const QString& indicativo) {
+    const std::optional<MemoriaPaisEstado>& memoria = Estado().pais.Memoria;
+    if (!memoria) return nullptr;
+    const auto it = memoria->Resultados.constFind(indicativo);
+    return it == memoria->Resultados.cend() ? nullptr : &it.value();
 }
 
 }  // namespace
@@ -284,10 +328,22 @@ void BuscaPais(const QString& indicativo, DatosPais& datos) {
         datos = st.UltimoDatosPais;
         return;
     }
-    datos = DatosPais();
-    Resuelve(indicativo, datos);
+    if (const DatosPais* recordado = Recordado(indicativo)) {
+        datos = *recordado;
+    } else {
+        datos = DatosPais();
+        if (Resuelve(indicativo, datos) && st.Memoria) st.Memoria->Resultados.insert(indicativo, datos);
+    }
     st.UltimoDatosPais = datos;
     st.UltimoIndicativoPais = indicativo;
+}
+
+MemoriaPais::MemoriaPais() : propia_(!Estado().pais.Memoria) {
+    if (propia_) Estado().pais.Memoria.emplace();
+}
+
+MemoriaPais::~MemoriaPais() {
+    if (propia_) Estado().pais.Memoria.reset();
 }
 
 DatosPais BuscaPais(const QString& indicativo) {

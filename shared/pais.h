@@ -35,6 +35,23 @@ struct DatosPais {
 void BuscaPais(const QString& indicativo, DatosPais& datos);
 DatosPais BuscaPais(const QString& indicativo);
 
+// While one lives, BuscaPais answers again from memory every callsign whose result
+// depends on the tables alone: no row of Exceptions names its deciding part (whether or
+// not the row has ended, as the clock moves on) and no station locator decided it. The
+// callsigns of Exceptions are read once, so a deciding part none of them names costs no
+// query. For a run that reads dbTablas in one read transaction, where the tables cannot
+// change under it; the prefix cache assumes as much already.
+class MemoriaPais {
+public:
+    MemoriaPais();
+    ~MemoriaPais();
+    MemoriaPais(const MemoriaPais&) = delete;
+    MemoriaPais& operator=(const MemoriaPais&) = delete;
+
+private:
+    bool propia_;  // false inside another one, which keeps the memory
+};
+
 // The part of a callsign with "/" that decides the country, or "Error1".."Error4".
 QString CalculaPrefijo(const QString& indicativo);
 // The station's last known locator from the log, the VHF list and CallBook, or empty.

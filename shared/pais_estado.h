@@ -3,8 +3,11 @@
 
 #include "shared/pais.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,14 @@ struct LetraPaises {
     std::vector<quint32> Comunes;  // for a second character that no list has
 };
 
+// What BuscaPais keeps while a MemoriaPais lives.
+struct MemoriaPaisEstado {
+    // The results that depend on the callsign and the tables alone, by the callsign as passed.
+    QHash<QString, DatosPais> Resultados;
+    // Every Call of Exceptions, its ASCII letters in upper case; read at the first need.
+    std::optional<QSet<QString>> Excepciones;
+};
+
 struct EstadoPais {
     // One-entry cache: the callsign exactly as last passed and the record returned.
     QString UltimoIndicativoPais;
@@ -54,6 +65,8 @@ struct EstadoPais {
     QString UltimoPuntuado;
     int UltimaEntradaPuntuada = 0;
     qint64 UltimaFilaPuntuada = -1;
+
+    std::optional<MemoriaPaisEstado> Memoria;
 };
 
 }  // namespace modulo

@@ -169,6 +169,7 @@ void ReiniciaCachePrefijos() {
     EstadoPais& st = Estado().pais;
     st.CacheLetras.assign(1, LetraPaises());
     st.UltimaEntradaPuntuada = 0;
+    if (st.Memoria) st.Memoria->Resultados.clear();
 }
 
 int BuscaLetraPaises(const QString& letra) { return BuscaLetra(letra); }

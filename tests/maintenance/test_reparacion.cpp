@@ -137,6 +137,36 @@ TEST_F(Reparacion, EachFieldOfAQSOIsRepairedByItsRule) {
     EXPECT_TRUE(fines.isEmpty());
 }
 
+// Many QSOs of one station, with others between them: each is resolved by its own date,
+// and through an exception that counts today whatever the QSO's date.
+TEST_F(Reparacion, TheQSOsOfOneStationAreEachResolvedByTheirOwnDate) {
+    Sql("tablas.mdb", "UPDATE DXCC SET FechaBaja = '2010-01-01 00:00:00' WHERE Codigo = 230");
+    Sql("tablas.mdb", "INSERT INTO Exceptions VALUES ('DL2NOW', '2999-01-01 00:00:00', 281, 33, 'EU', 0, 0), "
+                      "('DL3OLD', '2001-01-01 00:00:00', 281, 33, 'EU', 0, 0)");
+    const struct {
+        const char* estacion;
+        const char* fecha;
+        const char* esperado;  // CodDXCC|ZonaCQ
+    } qsos[] = {
+        {"DL1ABC", "2009-12-31 23:59:00", "230|14"}, {"EA4XYZ", "2009-12-31 23:59:30", "281|14"},
+        {"DL1ABC", "2010-01-01 00:01:00", "0|14"},   {"DL2NOW", "2005-01-01 10:00:00", "281|33"},
+        {"DL1ABC", "2005-01-01 10:00:00", "230|14"}, {"DL2NOW", "2020-01-01 10:00:00", "281|33"},
+        {"DL3OLD", "2005-01-01 10:00:00", "230|14"}, {"DL2NOW", "2005-01-01 10:00:00", "281|33"},
+        {"DL3OLD", "2020-01-01 10:00:00", "0|14"},
+    };
+    ArranqueConLog();
+    modulo::Estado().dbLog.Execute("DELETE FROM log");
+    QStringList esperado;
+    for (const auto& q : qsos) {
+        modulo::Estado().dbLog.Execute("INSERT INTO log (Estacion, FechaHora, CodDXCC, ZonaCQ, ZonaITU, Continente, "
+                                       "Completado, Frecuencia) VALUES (?, ?, 0, 0, 28, 'EU', 'S', 14.1)",
+                                       {q.estacion, q.fecha});
+        esperado << QString(q.esperado);
+    }
+    RebuildTablaLocators();
+    EXPECT_EQ(Filas("log.mdb", "SELECT CodDXCC, ZonaCQ FROM log ORDER BY rowid"), esperado);
+}
+
 TEST_F(Reparacion, EveryEmptyFieldOfTheRecordGetsTheDefaultOfItsType) {
     ArranqueConLog();
     modulo::Estado().dbLog.Execute("DELETE FROM log");

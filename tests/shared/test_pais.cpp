@@ -378,3 +378,50 @@ TEST_F(BuscaPaisTest, TheSameCallsignAgainIsAnsweredWithoutTheDatabase) {
     EXPECT_THROW(BuscaPais(" QQ1XYZ"), dao::DaoError);
     EXPECT_EQ(BuscaPais("QQ1XYZ"), error);
 }
+
+// What a living memory answers again is what the tables answer at that moment: a row of
+// Exceptions that starts or stops counting, or a station's locator that changes, is seen.
+TEST_F(BuscaPaisTest, WhileAMemoryLivesACallsignIsAnsweredAsTheTablesAnswerNow) {
+    // As the shipped tables have it, the callsign without regard to case.
+    Tablas().Execute("DROP TABLE Exceptions");
+    Tablas().Execute("CREATE TABLE Exceptions (Call TEXT COLLATE NOCASE, \"End\" DATETIME, DXCC SMALLINT, "
+                     "CQZ SMALLINT, Cont TEXT, Lat DOUBLE, Lon DOUBLE)");
+    Excepcion("DL1OLD", "2001-01-01 00:00:00", 281, 14, "EU");
+    Excepcion("DL1END", "2999-01-01 00:00:00", 281, 14, "EU");
+    Excepcion("dl1low", {}, 230, 15, "EU");
+    CallBook("KH6XYZ", "BL11", "2020-01-01 00:00:00");
+    TrazaActiva();
+    struct Caso { const char* indicativo; const char* dxcc; int codigo; } antes[] = {
+        {"DL1OLD", "DL", 1}, {"DL1END", "", 281}, {"DL1LOW", "", 230}, {"DL1LOW/P", "", 230},
+        {"KH6XYZ", "KH6", 1}, {"EA8XYZ", "EA8", 1}, {"DL1XYZ", "DL", 1},
+    }, despues[] = {
+        {"DL1OLD", "", 281}, {"DL1END", "DL", 1}, {"DL1LOW", "", 230}, {"DL1LOW/P", "", 230},
+        {"KH6XYZ", "K", 291}, {"EA8XYZ", "EA8", 1}, {"DL1XYZ", "DL", 1},
+    };
+    {
+        MemoriaPais memoria;
+        // Each callsign after another one, so that the one-entry cache never answers.
+        for (const Caso& c : antes) {
+            const DatosPais d = BuscaPais(c.indicativo);
+            EXPECT_EQ(d.DXCC, c.dxcc) << c.indicativo;
+            EXPECT_EQ(d.Codigo, c.codigo) << c.indicativo;
+        }
+        // The clock passes both ends (moved here instead), and the station is logged on the mainland.
+        Tablas().Execute("UPDATE Exceptions SET \"End\" = CASE Call WHEN 'DL1OLD' THEN '2999-01-01 00:00:00' "
+                         "ELSE '2001-01-01 00:00:00' END WHERE Call IN ('DL1OLD', 'DL1END')");
+        Log("KH6XYZ", "CN85", "2024-01-01 00:00:00");
+        for (const Caso& c : despues) {
+            const DatosPais d = BuscaPais(c.indicativo);
+            EXPECT_EQ(d.DXCC, c.dxcc) << c.indicativo;
+            EXPECT_EQ(d.Codigo, c.codigo) << c.indicativo;
+        }
+        // Each resolution through an exception is traced, the second as the first.
+        EXPECT_EQ(Traza().count("BuscaPais: DL1LOW is a exception"), 4);
+        // The rest is answered from memory, without the tables.
+        Tablas().Close();
+        EXPECT_EQ(BuscaPais("EA8XYZ").NomArea, "Area EA8");
+        EXPECT_EQ(BuscaPais("DL1XYZ").DXCC, "DL");
+        EXPECT_THROW(BuscaPais("DL1LOW"), dao::DaoError);
+    }
+    EXPECT_THROW(BuscaPais("EA8XYZ"), dao::DaoError);
+}
