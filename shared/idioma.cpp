@@ -120,8 +120,10 @@ QString LeeFicIdioma() {
 void AsignaFicheroAyuda() {
     EstadoModulo& e = Estado();
     const bool espanyol = e.Idioma == 1 || e.Idioma == 3;
-    // HTML: the desktop has no viewer of the old compiled help.
-    e.FicheroAyuda = paths::CarpetaPrograma() + (espanyol ? "/doruna.html" : "/doruna_e.html");
+    const QString base = paths::CarpetaPrograma() + (espanyol ? "/doruna" : "/doruna_e");
+    // The logging program's compiled help where it was installed (a desktop with a viewer
+    // for it opens it); else the HTML help of our own, which any desktop opens.
+    e.FicheroAyuda = QFileInfo::exists(base + ".chm") ? base + ".chm" : base + ".html";
 }
 
 void AbreAyuda() {

@@ -127,13 +127,25 @@ TEST_F(Idiomas, TheLanguageSettingsComeFromTheConfigurationRecord) {
     EXPECT_EQ(fines, (QStringList{"FinPrograma", "FinPrograma"}));
 }
 
-// The help is an HTML file here: the desktop has no viewer of the old compiled help.
+// The logging program's compiled help where the folder has it, else the HTML help of our own.
 TEST_F(Idiomas, TheHelpFileFollowsTheLanguage) {
-    for (int idioma : {1, 2, 3, 4}) {
-        modulo::Estado().Idioma = idioma;
+    const struct {
+        int idioma;
+        const char* instalada;  // the compiled help in the folder, or none
+        const char* ayuda;
+    } casos[] = {
+        {1, nullptr, "/doruna.html"},   {2, nullptr, "/doruna_e.html"},     {3, nullptr, "/doruna.html"},
+        {4, nullptr, "/doruna_e.html"}, {1, "doruna.chm", "/doruna.chm"},   {3, "doruna.chm", "/doruna.chm"},
+        {2, "doruna.chm", "/doruna_e.html"}, {2, "doruna_e.chm", "/doruna_e.chm"}, {4, "doruna_e.chm", "/doruna_e.chm"},
+        {1, "doruna_e.chm", "/doruna.html"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.idioma) + " " + (c.instalada ? c.instalada : "-"));
+        if (c.instalada) testsupport::WriteFile(dir.file(c.instalada), "ITSF");
+        modulo::Estado().Idioma = c.idioma;
         modulo::AsignaFicheroAyuda();
-        const bool espanyol = idioma == 1 || idioma == 3;
-        EXPECT_EQ(modulo::Estado().FicheroAyuda, dir.path() + (espanyol ? "/doruna.html" : "/doruna_e.html"));
+        EXPECT_EQ(modulo::Estado().FicheroAyuda, dir.path() + c.ayuda);
+        if (c.instalada) QFile::remove(dir.file(c.instalada));
     }
 }
 
