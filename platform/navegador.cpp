@@ -253,7 +253,7 @@ QString LimpiaHtml(const QString& html) {
             continue;
         }
         const QChar sig = i + 1 < n ? s[i + 1] : QChar();
-        if (s.mid(i, 4) == QLatin1String("<!--")) {
+        if (QStringView(s).mid(i, 4) == QLatin1String("<!--")) {
             const qsizetype fin = s.indexOf(QLatin1String("-->"), i + 4);
             if (fin < 0) break;
             i = fin + 3;
