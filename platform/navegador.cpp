@@ -20,22 +20,30 @@ bool EsMedida(const QString& nombre) {
     return medidas.contains(nombre);
 }
 
+// Every match of `patron` in `texto` put in place of what `cambio` makes of it.
+template <typename Cambio>
+QString Reemplaza(const QString& texto, const QRegularExpression& patron, Cambio cambio) {
+    QString r;
+    qsizetype desde = 0;
+    for (auto it = patron.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r += QStringView(texto).mid(desde, m.capturedStart() - desde);
+        r += cambio(m);
+        desde = m.capturedEnd();
+    }
+    r += QStringView(texto).mid(desde);
+    return r;
+}
+
 // Character references by number, as the toolkit reads them in an attribute's value;
 // what they stand for is what the cleaner judges.
 QString DecodificaNumericas(const QString& valor) {
     static const QRegularExpression referencia(QStringLiteral("&#(?:[xX]([0-9A-Fa-f]{1,6})|([0-9]{1,7}));?"));
-    QString r;
-    qsizetype desde = 0;
-    for (auto it = referencia.globalMatch(valor); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        r += QStringView(valor).mid(desde, m.capturedStart() - desde);
+    return Reemplaza(valor, referencia, [](const QRegularExpressionMatch& m) {
         bool ok = false;
-        const uint codigo = m.capturedLength(1) ? m.captured(1).toUInt(&ok, 16) : m.captured(2).toUInt(&ok, 10);
-        if (ok && codigo > 0 && codigo <= 0x10FFFF) r += QString::fromUcs4(reinterpret_cast<const char32_t*>(&codigo), 1);
-        desde = m.capturedEnd();
-    }
-    r += QStringView(valor).mid(desde);
-    return r;
+        const char32_t codigo = m.capturedLength(1) ? m.captured(1).toUInt(&ok, 16) : m.captured(2).toUInt(&ok, 10);
+        return ok && codigo > 0 && codigo <= 0x10FFFF ? QString::fromUcs4(&codigo, 1) : QString();
+    });
 }
 
 QString Escapa(const QString& valor, bool tambienAmpersand) {
@@ -54,18 +62,11 @@ QString Escapa(const QString& valor, bool tambienAmpersand) {
 // Every number of a style cut to the bound (hex colours and names are not numbers).
 QString LimpiaCss(const QString& css) {
     static const QRegularExpression numero(QStringLiteral("(?<![\\w#.-])(-?)(\\d+)(\\.\\d+)?"));
-    QString r;
-    qsizetype desde = 0;
-    for (auto it = numero.globalMatch(css); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        r += QStringView(css).mid(desde, m.capturedStart() - desde);
+    return Reemplaza(css, numero, [](const QRegularExpressionMatch& m) {
         bool ok = false;
         const double v = m.captured(2).toDouble(&ok);
-        r += (ok && v <= MedidaMaxima) ? m.captured(0) : m.captured(1) + QString::number(MedidaMaxima);
-        desde = m.capturedEnd();
-    }
-    r += QStringView(css).mid(desde);
-    return r;
+        return (ok && v <= MedidaMaxima) ? m.captured(0) : m.captured(1) + QString::number(MedidaMaxima);
+    });
 }
 
 // A size attribute as a plain number within its bound; empty when it is no plain number.
@@ -252,7 +253,7 @@ QString LimpiaHtml(const QString& html) {
             continue;
         }
         const QChar sig = i + 1 < n ? s[i + 1] : QChar();
-        if (s.mid(i, 4) == QLatin1String("<!--")) {
+        if (QStringView(s).mid(i, 4) == QLatin1String("<!--")) {
             const qsizetype fin = s.indexOf(QLatin1String("-->"), i + 4);
             if (fin < 0) break;
             i = fin + 3;
