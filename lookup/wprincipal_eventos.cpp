@@ -294,11 +294,11 @@ void WPrincipal::TBDireccion_Change() {
     // Every emptying of the box comes here, also of an empty one; a change of the menu
     // costs a repaint of its item and of both buttons.
     const bool hay = !TBDireccion->document()->isEmpty();
-    if (Imprimir->isEnabled() == hay && Imprimir->menuAction()->isEnabled() == hay &&
-        BotonToolbar("Sobres")->isEnabled() == hay && BotonToolbar("Etiquetas")->isEnabled() == hay)
-        return;
     QAction* sobres = BotonToolbar("Sobres");
     QAction* etiquetas = BotonToolbar("Etiquetas");
+    if (Imprimir->isEnabled() == hay && Imprimir->menuAction()->isEnabled() == hay && sobres->isEnabled() == hay &&
+        etiquetas->isEnabled() == hay)
+        return;
     SoloHabilitado filtro;
     const QList<QObject*> receptores = {menuBar(), Toolbar1, Toolbar1->widgetForAction(sobres),
                                         Toolbar1->widgetForAction(etiquetas)};
