@@ -37,9 +37,6 @@ const QString SinRegistro = QStringLiteral("Configuration data record not found"
 const QString ErrorConfiguracion = QStringLiteral("Configuration error");
 
 QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(clave)); }
-QString TextoO(const char* clave, const char* ingles) {
-    return modulo::TextoPropio(clave, ingles);
-}
 
 void Critico(const QString& texto) { prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, T("Atencion")); }
 
@@ -181,7 +178,7 @@ bool WConfig::Carga() {
         LPassword->setText(T("Password") + ":");
         BAceptar->setText(T("BAceptar"));
         BCancelar->setText(T("BCancelar"));
-        DRLB->PonEntradaOtraCarpeta(TextoO("OtraCarpetaCD", "Other folder..."));
+        DRLB->PonEntradaOtraCarpeta(modulo::TextoPropio("OtraCarpetaCD", "Other folder..."));
 
         BAceptar->setToolTip(T("TTTBAceptar"));
         BCancelar->setToolTip(T("TTTBCancelar"));
@@ -342,7 +339,7 @@ void WConfig::DRLB_Change() {
 void WConfig::EligeCarpeta() {
     const QString inicial = RBqrz->isChecked() ? DRLB->Raiz() : DLB->Path();
     const std::optional<QString> carpeta =
-        prompt::ShowFolder(TextoO("EligeCarpetaCD", "Choose the folder of the callbook CD"), inicial);
+        prompt::ShowFolder(modulo::TextoPropio("EligeCarpetaCD", "Choose the folder of the callbook CD"), inicial);
     if (!carpeta) return;
     // A new drive of its own: its change opens it in the folder list too.
     DRLB->setCurrentIndex(DRLB->AnyadeCarpeta(*carpeta));

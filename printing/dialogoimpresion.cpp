@@ -321,7 +321,7 @@ void DialogoImpresion::Avisa(const QString& texto, const QString& traza, const Q
 void DialogoImpresion::Imprime(const std::function<void(printer::Printer&)>& trabajo) {
     printer::Printer& p = printer::ThePrinter();
     if (!p.Available()) {
-        Avisa(formato::TextoPropio("SinImpresora", "There is no default printer: nothing was printed."),
+        Avisa(modulo::TextoPropio("SinImpresora", "There is no default printer: nothing was printed."),
               "No default printer", "BImprimir_Click");
         return;
     }
@@ -330,7 +330,7 @@ void DialogoImpresion::Imprime(const std::function<void(printer::Printer&)>& tra
     } catch (const printer::Error& e) {
         p.KillDoc();
         const QString error = "Error" + modulo::NumeroEnTexto(e.Number) + " " + e.Description;
-        Avisa(formato::TextoPropio("ErrorImpresora", "The printer failed; nothing was printed.") + "\n" + error, error,
+        Avisa(modulo::TextoPropio("ErrorImpresora", "The printer failed; nothing was printed.") + "\n" + error, error,
               "BImprimir_Click");
     }
 }

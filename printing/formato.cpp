@@ -1,7 +1,5 @@
 #include "printing/formato.h"
 
-#include "shared/modulo.h"
-
 #include <cmath>
 
 namespace formato {
@@ -59,7 +57,5 @@ int PrimeraPosicion(const QString& texto) {
     const int n = texto.trimmed().toInt(&esNumero);
     return esNumero && n >= 1 && n <= 9999 ? n : 1;
 }
-
-QString TextoPropio(const char* clave, const char* ingles) { return modulo::TextoPropio(clave, ingles); }
 
 }  // namespace formato

@@ -33,8 +33,4 @@ int EtiquetasPorHoja(const HojaTwips& hoja, bool ultimaLinea);
 // The first position from the box: a whole number from 1 to 9999, anything else 1.
 int PrimeraPosicion(const QString& texto);
 
-// A language text of ours, or the English text when the language tables lack the key
-// (the logging program's own tables do).
-QString TextoPropio(const char* clave, const char* ingles);
-
 }  // namespace formato

@@ -159,7 +159,7 @@ void WImprEtiqDirecc::BImprimir_Click() {
     const int porHoja = h.NroEtiqH * filas;
     // Nothing to print starts no job.
     if (cuantas <= 0) return;
-    const QString noImprimible = formato::TextoPropio(
+    const QString noImprimible = modulo::TextoPropio(
         "HojaNoImprimible",
         "The label sheet of the print format cannot be printed: it has no label on a sheet, or a column of "
         "labels begins outside the paper. The format is changed in Doruna.");

@@ -4,7 +4,9 @@
 
 #include "tests/support/botonesqt.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QTranslator>
 #include <sys/stat.h>
 
 using prompt::PromptScript;
@@ -81,6 +83,24 @@ TEST_F(Idiomas, QtsOwnTextsFollowTheProgramsLanguage) {
     }
     QLocale::setDefault(ingles);
     modulo::TraduceQt(2);
+}
+
+// The start-up asks for its language more than once; Qt's translation is read once.
+TEST_F(Idiomas, TheSameLanguageAskedAgainKeepsQtsTranslation) {
+    const auto instalado = [] {
+        return QCoreApplication::instance()->findChild<QTranslator*>("TraduccionQt", Qt::FindDirectChildrenOnly);
+    };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    modulo::TraduceQt(1);
+    QTranslator* primero = instalado();
+    ASSERT_NE(primero, nullptr);
+    modulo::TraduceQt(1);
+    EXPECT_EQ(instalado(), primero);
+    EXPECT_EQ(BotonesActuales(), BotonesPorIdioma()[0]);
+    modulo::TraduceQt(3);
+    EXPECT_EQ(BotonesActuales(), BotonesPorIdioma()[2]);
+    modulo::TraduceQt(2);
+    EXPECT_EQ(instalado(), nullptr);
 }
 
 TEST_F(Idiomas, BeforeTheLanguageIsReadEveryTextIsLangZeroAndNoDatabaseIsTouched) {
