@@ -286,9 +286,13 @@ void RebuildTablaLocators() {
     const QString tanda = "SELECT rowid, " + c.Nombres.join(", ") + " FROM log WHERE rowid > ? ORDER BY rowid LIMIT " +
                           QString::number(kTanda) + ";";
     CuentaEstadisticas cuenta;
-    std::unique_ptr<WProgreso> progreso =
-        Progreso(e.dbLog.OpenRecordset("SELECT COUNT(*) FROM log;").Fields(0).Value().toLongLong(), "ActualizLocators");
-    for (qint64 ultima = std::numeric_limits<qint64>::min();;) {
+    const long registros = long(e.dbLog.OpenRecordset("SELECT COUNT(*) FROM log;").Fields(0).Value().toLongLong());
+    std::unique_ptr<WProgreso> progreso = Progreso(registros, "ActualizLocators");
+    // A field the walk reads that the log lacks is 3265, as reading it by name was; a
+    // log without QSOs is not walked, so it is not looked for there.
+    if (registros > 0)
+        for (const QString& nombre : c.Nombres) e.dbLog.TableDefFieldName("log", nombre);
+    for (qint64 ultima = std::numeric_limits<qint64>::min(); registros > 0;) {
         std::vector<Registro> cambiados;
         int leidos = 0;
         for (dao::Recordset rs = e.dbLog.OpenRecordset(tanda, {ultima}); !rs.Eof(); rs.MoveNext(), ++leidos) {

@@ -169,7 +169,8 @@ void ReiniciaCachePrefijos() {
     EstadoPais& st = Estado().pais;
     st.CacheLetras.assign(1, LetraPaises());
     st.UltimaEntradaPuntuada = 0;
-    if (st.Memoria) st.Memoria->Resultados.clear();
+    // The tables may have changed: what the memory knows of them goes too.
+    if (st.Memoria) *st.Memoria = MemoriaPaisEstado();
 }
 
 int BuscaLetraPaises(const QString& letra) { return BuscaLetra(letra); }

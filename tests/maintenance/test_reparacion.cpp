@@ -222,3 +222,20 @@ TEST_F(Reparacion, AFailureHalfWayLeavesTheRecordsAndTheStatisticsAsTheyWere) {
     RebuildTablaLocators();
     EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log WHERE ZonaCQ = 0").toInt(), 0);
 }
+
+// A log without a field the repair reads: the item-not-found error, undone; without QSOs, nothing to read.
+TEST_F(Reparacion, ALogLackingAFieldOfTheRepairFailsOnlyWhenItHasQSOs) {
+    Sql("log.mdb", "ALTER TABLE log DROP COLUMN QSLManager");
+    const QStringList log = Filas("log.mdb", "SELECT * FROM log ORDER BY rowid");
+    ArranqueConLog();
+    try {
+        RebuildTablaLocators();
+        ADD_FAILURE() << "no error";
+    } catch (const dao::DaoError& fallo) {
+        EXPECT_EQ(fallo.Number, 3265);
+    }
+    EXPECT_EQ(Filas("log.mdb", "SELECT * FROM log ORDER BY rowid"), log);
+    modulo::Estado().dbLog.Execute("DELETE FROM log");
+    RebuildTablaLocators();
+    EXPECT_EQ(EstadoEstadisticas(), QStringList());
+}

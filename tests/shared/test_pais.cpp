@@ -425,3 +425,15 @@ TEST_F(BuscaPaisTest, WhileAMemoryLivesACallsignIsAnsweredAsTheTablesAnswerNow) 
     }
     EXPECT_THROW(BuscaPais("EA8XYZ"), dao::DaoError);
 }
+
+// Resetting the prefix caches resets the memory too: an exception added meanwhile counts.
+TEST_F(BuscaPaisTest, ResettingThePrefixCachesForgetsWhatTheMemoryKnew) {
+    MemoriaPais memoria;
+    EXPECT_EQ(BuscaPais("DL1NEW").DXCC, "DL");
+    Excepcion("DL1NEW", {}, 230, 15, "EU");
+    ReiniciaCachePrefijos();
+    EXPECT_EQ(BuscaPais("EA8XYZ").DXCC, "EA8");  // so that the one-entry cache does not answer
+    const DatosPais d = BuscaPais("DL1NEW");
+    EXPECT_EQ(d.DXCC, "");
+    EXPECT_EQ(d.Codigo, 230);
+}
