@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 RitmoPintado::RitmoPintado(QWidget* ventana) : QObject(ventana), ventana_(ventana) {
     finFotograma_.setSingleShot(true);
@@ -11,7 +12,28 @@ RitmoPintado::RitmoPintado(QWidget* ventana) : QObject(ventana), ventana_(ventan
 }
 
 bool RitmoPintado::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto != ventana_ || evento->type() != QEvent::UpdateRequest || pintando_) return false;
+    if (objeto != ventana_) {
+        // Qt paints an exposed part of the window straight away, with what it holds then.
+        if (objeto == nativa_ && evento->type() == QEvent::Expose) enPantalla_.reset();
+        return false;
+    }
+    switch (evento->type()) {
+    case QEvent::UpdateRequest:
+        break;
+    case QEvent::Show:
+        if (!nativa_ && ventana_->windowHandle()) {
+            nativa_ = ventana_->windowHandle();
+            nativa_->installEventFilter(this);
+        }
+        return false;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        enPantalla_.reset();
+        return false;
+    default:
+        return false;
+    }
+    if (pintando_) return false;
     const qint64 pasado = desdeUltima_.isValid() ? desdeUltima_.elapsed() : Fotograma;
     if (pasado < Fotograma) {
         // Held: Qt posts no other request until this one is served, and the frame's end
@@ -20,8 +42,14 @@ bool RitmoPintado::eventFilter(QObject* objeto, QEvent* evento) {
         return true;
     }
     finFotograma_.stop();
-    desdeUltima_.start();
+    // Qt paints it right after this, as the window is now.
+    Pintada();
     return false;
+}
+
+void RitmoPintado::Pintada() {
+    desdeUltima_.start();
+    enPantalla_ = aspecto::De(*ventana_);
 }
 
 void RitmoPintado::Pinta() {
@@ -29,10 +57,11 @@ void RitmoPintado::Pinta() {
     QEvent peticion(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(ventana_, &peticion);
     pintando_ = false;
-    desdeUltima_.start();
+    Pintada();
 }
 
 void RitmoPintado::PintaYa() {
+    if (enPantalla_ && *enPantalla_ == aspecto::De(*ventana_)) return;
     finFotograma_.stop();
     // A request still queued is served here rather than painting nothing later.
     pintando_ = true;

@@ -9,12 +9,22 @@
 //
 // PintaYa paints what is pending now, held or not: for the one place that must be on the
 // screen before the window thread blocks (the busy label before a callbook or network
-// call). It may run inside a nested event loop too.
+// call). It may run inside a nested event loop too. When the screen already shows what
+// the window would paint (lookups faster than frames: the last one's busy repaint showed
+// the same label over the same emptied boxes), it paints nothing, and what is pending
+// waits for the frame's end as any other change. What the screen shows is the window's
+// aspect (lookup/aspecto.h) at its last paint; it is forgotten when Qt paints an exposed
+// part of the window itself and when the window's colours or style change, which no
+// aspect tells.
 #pragma once
+
+#include "lookup/aspecto.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 class QWidget;
 
@@ -31,9 +41,12 @@ protected:
 
 private:
     void Pinta();
+    void Pintada();
 
     QWidget* ventana_;
+    QObject* nativa_ = nullptr;  // the window's native window, once it has one
     QElapsedTimer desdeUltima_;  // since the last paint
     QTimer finFotograma_;        // running while a request is held
     bool pintando_ = false;
+    std::optional<aspecto::Aspecto> enPantalla_;  // what the last paint showed, when known
 };

@@ -3,6 +3,16 @@
 #include "lookup/ritmo_pintado.h"
 #include "tests/lookup/fixture_busca.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QWindow>
+
+#include <functional>
+
 namespace {
 
 // The paints of one control, and what the box showed at the last one.
@@ -26,37 +36,89 @@ const char* const kEstaciones[] = {"N2DMV", "W3RTL", "K4ZBQ"};
 
 class Pintado : public BuscaTest {};
 
-// Lookups coming faster than frames, as the command link sends them: each paints once,
-// in the repaint before its callbook call (the busy label and the emptied boxes), and
-// its results wait for the frame's end.
-TEST_F(Pintado, LookupsWithinOneFramePaintOnlyTheirBusyRepaint) {
+// Lookups coming faster than frames, as the command link sends them: the first one's
+// repaint before its callbook call shows the busy label over the emptied boxes; the next
+// ones' would show the very same, so they paint nothing and the screen keeps showing it.
+// Every result waits for the frame's end.
+TEST_F(Pintado, LookupsWithinOneFramePaintTheirBusyRepaintOnlyWhereTheScreenShowsSomethingElse) {
     Fuente("arcb", prog + "/callbooks/rac");
-    w->Ritmo->Fotograma = 3600 * 1000;  // the whole test is one frame
+    w->Ritmo->Fotograma = 3600 * 1000;  // one frame until the test ends it
+    Procesa();
+    Pintadas nombre(w->TBNombre), buscando(w->LBuscando);
+    QImage enLaPrimera;
+    for (const char* indicativo : kEstaciones) {
+        SCOPED_TRACE(indicativo);
+        Busca(indicativo);
+        Procesa();
+        EXPECT_FALSE(Caja("TBNombre").isEmpty()) << "the results are in the boxes for the logging program";
+        EXPECT_EQ(buscando.veces, 1) << "the busy label was painted once, before the first callbook call";
+        EXPECT_EQ(nombre.veces, 1);
+        EXPECT_EQ(nombre.ultimo, QString()) << "painted emptied, in the busy repaint";
+        const QImage pantalla = w->screen()->grabWindow(w->winId()).toImage();
+        if (enLaPrimera.isNull()) enLaPrimera = pantalla;
+        EXPECT_EQ(pantalla, enLaPrimera) << "the screen still shows the first busy repaint";
+    }
+
+}
+
+// Once a frame's end has shown a lookup's results, the next lookup's busy repaint
+// paints again: the screen shows something else.
+TEST_F(Pintado, TheResultsReachTheScreenAtTheFramesEndAndTheNextBusyLabelIsPaintedOverThem) {
+    Fuente("arcb", prog + "/callbooks/rac");
     Procesa();
     Pintadas nombre(w->TBNombre), buscando(w->LBuscando);
     int n = 0;
     for (const char* indicativo : kEstaciones) {
         SCOPED_TRACE(indicativo);
-        ++n;
         Busca(indicativo);
-        Procesa();
-        EXPECT_FALSE(Caja("TBNombre").isEmpty()) << "the results are in the boxes for the logging program";
-        EXPECT_EQ(buscando.veces, n) << "the busy label is painted before each callbook call";
-        EXPECT_EQ(nombre.veces, n);
-        EXPECT_EQ(nombre.ultimo, QString()) << "painted emptied, in the busy repaint";
-    }
-}
-
-TEST_F(Pintado, TheResultsReachTheScreenAtTheFramesEnd) {
-    Fuente("arcb", prog + "/callbooks/rac");
-    Procesa();
-    Pintadas nombre(w->TBNombre);
-    for (const char* indicativo : kEstaciones) {
-        SCOPED_TRACE(indicativo);
-        Busca(indicativo);
+        EXPECT_EQ(buscando.veces, ++n);
         const QString esperado = Caja("TBNombre");
         ASSERT_FALSE(esperado.isEmpty());
         EXPECT_TRUE(EsperaHasta([&] { return nombre.ultimo == esperado; }))
             << "the screen shows " << nombre.ultimo.toStdString();
+    }
+}
+
+// A change of the whole window (its colours, letters or style, shown again, exposed)
+// makes the next busy repaint paint, though the boxes are as the screen last showed them.
+TEST_F(Pintado, AfterAChangeOfTheWholeWindowTheBusyRepaintPaintsAgain) {
+    const std::pair<const char*, std::function<void(WPrincipal&)>> cambios[] = {
+        {"colours", [](WPrincipal& v) {
+             QPalette p = v.palette();
+             p.setColor(QPalette::Base, Qt::yellow);
+             v.setPalette(p);
+         }},
+        {"letters leaning", [](WPrincipal& v) {
+             QFont f = v.font();
+             f.setItalic(true);
+             v.setFont(f);
+         }},
+        {"shown again", [](WPrincipal& v) {
+             v.hide();
+             v.show();
+         }},
+        {"another style", [](WPrincipal& v) { v.setStyle(QStyleFactory::create("Windows")); }},
+        // Qt paints an exposed window at once with what it holds: here the results the
+        // frame has not shown, which the next lookup empties again.
+        {"exposed", [](WPrincipal& v) {
+             QExposeEvent expuesta(QRegion(QRect(QPoint(), v.windowHandle()->size())));
+             QCoreApplication::sendEvent(v.windowHandle(), &expuesta);
+         }},
+    };
+    Fuente("arcb", prog + "/callbooks/rac");
+    w->Ritmo->Fotograma = 3600 * 1000;
+    Procesa();
+    Pintadas buscando(w->LBuscando);
+    int n = 0;
+    for (const auto& [que, cambio] : cambios) {
+        SCOPED_TRACE(que);
+        Busca(kEstaciones[n % 2]);
+        Busca(kEstaciones[(n + 1) % 2]);
+        const int antes = buscando.veces;
+        cambio(*w);
+        Procesa();
+        Busca(kEstaciones[n % 2]);
+        EXPECT_EQ(buscando.veces, antes + 1);
+        ++n;
     }
 }
