@@ -16,6 +16,9 @@
 //                on a main window of this process
 //   callbook_us  the callbook library's own call for the callsign
 //   limit_us     their sum; ratio: the conversation's time / limit_us
+// The limit counts one repaint for every conversation. Bralto makes it only where the
+// screen shows something else: conversations faster than frames find their busy label
+// already painted by the one before, so most paint nothing and the ratio can fall under 1.
 // It runs five rounds and reports their mean and median.
 #include "bench/ejecuta.h"
 #include "bench/repintado.h"

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -170,16 +171,15 @@ void BM_PeticionSola(benchmark::State& state) {
 }
 BENCHMARK(BM_PeticionSola)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One repaint of the whole window: what the lookup's two refreshes would cost if each
-// painted everything rather than what changed.
+// One paint of the whole window: what the lookup's two refreshes would cost if each
+// painted everything rather than what changed. (Refresca itself paints nothing when the
+// window shows what it showed, so the window is drawn into a picture of its size.)
 void BM_RepintaVentana(benchmark::State& state) {
     Banco& b = Banco::Uno();
     if (!b.listo) return state.SkipWithError("the main window did not start");
+    QPixmap hoja(b.w->size());
     const long long cpu0 = CpuHiloNs();
-    for (auto _ : state) {
-        b.w->update();
-        b.w->Refresca();
-    }
+    for (auto _ : state) b.w->render(&hoja);
     state.counters["program_cpu"] = double(CpuHiloNs() - cpu0) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_RepintaVentana)->Unit(benchmark::kMillisecond)->UseRealTime();
