@@ -43,29 +43,33 @@ bool RitmoPintado::eventFilter(QObject* objeto, QEvent* evento) {
     }
     finFotograma_.stop();
     // Qt paints it right after this, as the window is now.
-    Pintada();
+    desdeUltima_.start();
+    enPantalla_ = aspecto::De(*ventana_);
     return false;
 }
 
-void RitmoPintado::Pintada() {
-    desdeUltima_.start();
+void RitmoPintado::Pinta() {
+    Sirve();
     enPantalla_ = aspecto::De(*ventana_);
 }
 
-void RitmoPintado::Pinta() {
-    pintando_ = true;
-    QEvent peticion(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(ventana_, &peticion);
-    pintando_ = false;
-    Pintada();
-}
-
 void RitmoPintado::PintaYa() {
-    if (enPantalla_ && *enPantalla_ == aspecto::De(*ventana_)) return;
+    aspecto::Aspecto ahora = aspecto::De(*ventana_);
+    if (enPantalla_ && *enPantalla_ == ahora) return;
     finFotograma_.stop();
     // A request still queued is served here rather than painting nothing later.
     pintando_ = true;
     QCoreApplication::sendPostedEvents(ventana_, QEvent::UpdateRequest);
     pintando_ = false;
-    Pinta();
+    Sirve();
+    // Painting changes nothing of it.
+    enPantalla_ = std::move(ahora);
+}
+
+void RitmoPintado::Sirve() {
+    pintando_ = true;
+    QEvent peticion(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(ventana_, &peticion);
+    pintando_ = false;
+    desdeUltima_.start();
 }

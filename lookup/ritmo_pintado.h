@@ -41,7 +41,8 @@ protected:
 
 private:
     void Pinta();
-    void Pintada();
+    // Paints what Qt holds to paint, now.
+    void Sirve();
 
     QWidget* ventana_;
     QObject* nativa_ = nullptr;  // the window's native window, once it has one
