@@ -295,7 +295,8 @@ void RebuildTablaLocators() {
     for (qint64 ultima = std::numeric_limits<qint64>::min(); registros > 0;) {
         std::vector<Registro> cambiados;
         int leidos = 0;
-        for (dao::Recordset rs = e.dbLog.OpenRecordset(tanda, {ultima}); !rs.Eof(); rs.MoveNext(), ++leidos) {
+        for (dao::Recordset rs = e.dbLog.OpenRecordset(tanda, {ultima}, dao::dbOpenForwardOnly); !rs.Eof();
+             rs.MoveNext(), ++leidos) {
             Registro r(rs, int(c.Nombres.size()));
             ultima = r.Fila();
             ReparaQSO(r, c, m);

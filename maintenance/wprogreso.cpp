@@ -57,12 +57,17 @@ void WProgreso::Avanza() {
     ++cuenta_;
     const long maximo = qMax(1, ProgressBar1->maximum());
     if ((cuenta_ - 1) * 100 / maximo == cuenta_ * 100 / maximo && cuenta_ != maximo) return;
+    // The bar redraws itself at once as its value changes; nothing else of the window has.
     ProgressBar1->setValue(int(qMin(cuenta_, maximo)));
-    Refresh();
+    Atiende();
 }
 
 void WProgreso::Refresh() {
     repaint();
+    Atiende();
+}
+
+void WProgreso::Atiende() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (Estado().AlRefrescar) Estado().AlRefrescar(*this);
 }

@@ -28,6 +28,8 @@ public:
     void Refresh();
 
 private:
+    // What comes meanwhile is served (the window's own events, the command link).
+    void Atiende();
     long cuenta_ = 0;
 };
 

@@ -116,6 +116,34 @@ QDateTime DateFromDays(double days) {
 }
 
 // A column value as the callers expect it for the column's type.
+// The stored form as this program writes it, "YYYY-MM-DD HH:MM:SS" (or the date alone),
+// read straight from the bytes; invalid for anything else, which DateFromStored reads.
+QDateTime DateFromStoredBytes(const char* b, int n) {
+    if (n != 19 && n != 10) return QDateTime();
+    auto digits = [b](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (b[i] < '0' || b[i] > '9') return -1;
+            value = value * 10 + (b[i] - '0');
+        }
+        return value;
+    };
+    if (b[4] != '-' || b[7] != '-') return QDateTime();
+    const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+    int h = 0, mi = 0, sec = 0;
+    if (n == 19) {
+        if (b[10] != ' ' || b[13] != ':' || b[16] != ':') return QDateTime();
+        h = digits(11, 2);
+        mi = digits(14, 2);
+        sec = digits(17, 2);
+    }
+    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0) return QDateTime();
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
+    if (!date.isValid() || !time.isValid()) return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QVariant ReadValue(sqlite3_stmt* st, int col, int type) {
     const int storage = sqlite3_column_type(st, col);
     if (storage == SQLITE_NULL) return QVariant();
@@ -135,6 +163,10 @@ QVariant ReadValue(sqlite3_stmt* st, int col, int type) {
         break;
     case dbDate:
         if (storage == SQLITE_TEXT) {
+            if (const QDateTime d = DateFromStoredBytes(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                                        sqlite3_column_bytes(st, col));
+                d.isValid())
+                return QVariant(d);
             const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
             const QDateTime d = DateFromStored(t);
             if (d.isValid()) return QVariant(d);
@@ -442,6 +474,8 @@ struct RecordsetState {
     std::vector<QVariant> buffer;
     std::vector<bool> changed;
     bool noMatch = true;
+    bool forwardOnly = false;
+    std::vector<QVariant> row;  // a forward-only recordset's only row
 
     ~RecordsetState() { Release(); }
 
@@ -461,16 +495,20 @@ struct RecordsetState {
     bool Keyed() const { return firstColumn == 1; }
 
     std::vector<QVariant> Decode(sqlite3_stmt* from, int offset) {
-        std::vector<QVariant> row;
-        row.reserve(types.size());
+        std::vector<QVariant> values;
+        DecodeInto(from, offset, values);
+        return values;
+    }
+
+    void DecodeInto(sqlite3_stmt* from, int offset, std::vector<QVariant>& values) {
+        values.resize(types.size());
         for (size_t i = 0; i < types.size(); ++i) {
             const int c = static_cast<int>(i) + offset;
             int type = types[i];
             if (type == 0 && sqlite3_column_type(from, c) != SQLITE_NULL)
                 types[i] = type = TypeOfStorage(sqlite3_column_type(from, c));
-            row.push_back(ReadValue(from, c, type));
+            values[i] = ReadValue(from, c, type);
         }
-        return row;
     }
 
     const std::vector<QVariant>& Keep(long at, std::vector<QVariant> row) {
@@ -487,7 +525,9 @@ struct RecordsetState {
         if (done) return false;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            if (Keyed()) {
+            if (forwardOnly) {
+                DecodeInto(st, 0, row);
+            } else if (Keyed()) {
                 rowids.push_back(sqlite3_column_int64(st, 0));
                 if (fetched == pos) Keep(fetched, Decode(st, 1));
             } else {
@@ -517,6 +557,7 @@ struct RecordsetState {
 
     // The values of the current row (AtRow true).
     const std::vector<QVariant>& Current() {
+        if (forwardOnly) return row;
         if (!Keyed()) return rows[pos];
         for (const auto& [p, r] : kept)
             if (p == pos) return r;
@@ -637,8 +678,15 @@ Field Recordset::Fields(int index) {
     return Field(&s, index);
 }
 
+namespace {
+void OnlyForward(const detail::RecordsetState& s) {
+    if (s.forwardOnly) throw DaoError(ErrNotSupported, "Operation is not supported for this type of object.");
+}
+}  // namespace
+
 void Recordset::MoveFirst() {
     auto& s = Open(s_);
+    if (s.pos > 0) OnlyForward(s);
     s.mode = detail::RecordsetState::None;
     s.pos = 0;
     if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
@@ -653,6 +701,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MoveLast() {
     auto& s = Open(s_);
+    OnlyForward(s);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
     if (s.fetched == 0) throw DaoError(ErrNoCurrentRecord, "No current record.");
@@ -671,6 +720,7 @@ bool Recordset::Updatable() const { return Open(s_).updatable; }
 
 void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
     auto& s = Open(s_);
+    OnlyForward(s);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
     // The criterion is evaluated by the engine over the same query, row for row.
@@ -794,10 +844,10 @@ bool LooksPlainSelect(const QString& sql) {
 
 // Works out how a query text is read: with the row id in front when it selects from one
 // table only, so its rows can be written back.
-detail::Plan Plan(detail::DatabaseState& d, const QString& sql) {
+detail::Plan Plan(detail::DatabaseState& d, const QString& sql, bool writable) {
     detail::Plan plan;
     sqlite3_stmt* st = nullptr;
-    if (LooksPlainSelect(sql)) {
+    if (writable && LooksPlainSelect(sql)) {
         static const QRegularExpression select("^\\s*SELECT\\s", QRegularExpression::CaseInsensitiveOption);
         QString withId = sql;
         withId.replace(select, "SELECT rowid AS \"__rowid__\", ");
@@ -848,16 +898,19 @@ detail::Plan Plan(detail::DatabaseState& d, const QString& sql) {
 }
 }  // namespace
 
-Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params) {
+Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params, int type) {
     auto& d = Open(s_);
     auto rs = std::make_unique<detail::RecordsetState>();
     rs->db = s_;
     rs->params = params;
+    rs->forwardOnly = type == dbOpenForwardOnly;
 
     // What a query text is (its columns, whether it can be written back) is worked out once.
-    auto known = d.plans.find(sql);
+    // A forward-only read is never written back: its plan reads the text as it stands.
+    const QString key = rs->forwardOnly ? QStringLiteral("\x01") + sql : sql;
+    auto known = d.plans.find(key);
     if (known == d.plans.end())
-        known = d.plans.insert(sql, std::make_shared<const detail::Plan>(Plan(d, sql)));
+        known = d.plans.insert(key, std::make_shared<const detail::Plan>(Plan(d, sql, !rs->forwardOnly)));
     rs->plan = known.value();
     const detail::Plan& plan = *rs->plan;
     rs->sql = plan.sql;

@@ -8,7 +8,9 @@
 // - A recordset stands on its first row after opening. A select from one table is
 //   updatable: Edit/AddNew, field assignments, Update. Such a recordset keeps the keys of
 //   its rows and the values of only the last few rows visited, so walking a large table
-//   holds a bounded number of rows; a row visited again is read as it is then.
+//   holds a bounded number of rows; a row visited again is read as it is then. A
+//   forward-only recordset (dbOpenForwardOnly) keeps nothing but the row it stands on,
+//   read as it moves there: MoveNext only, never updatable; for walks over large tables.
 // - Dates are stored as "YYYY-MM-DD HH:MM:SS" text, Booleans as 0/1; declared column
 //   types give the DAO field type numbers.
 // - Values from outside enter statements only as parameters ("?" in the SQL text).
@@ -51,6 +53,7 @@ enum ErrorNumber : int {
     ErrRecordLocked = 3260,        // another process holds a write lock past the busy wait
     ErrItemNotFound = 3265,        // table or field not found
     ErrNotUpdatable = 3327,        // the recordset is not updatable
+    ErrNotSupported = 3251,        // a move a forward-only recordset cannot make
     ErrUnrecognizedFormat = 3343,  // the file is not a database
     ErrAlreadyOpen = 3356,         // held exclusively elsewhere, or open elsewhere for exclusive
     ErrGeneric = 3000,
@@ -62,6 +65,9 @@ enum FieldType : int {
     dbDouble = 7, dbDate = 8, dbBinary = 9, dbText = 10, dbLongBinary = 11, dbMemo = 12,
     dbNumeric = 19, dbDecimal = 20, dbFloat = 21,
 };
+
+// How OpenRecordset reads the rows.
+enum RecordsetType : int { dbOpenDynaset = 2, dbOpenForwardOnly = 8 };
 
 class DaoError : public std::runtime_error {
 public:
@@ -165,7 +171,7 @@ public:
     void SetBusyWait(int ms);
 
     // Stands on the first row. Statements are prepared once per SQL text and reused.
-    Recordset OpenRecordset(const QString& sql, const QVariantList& params = {});
+    Recordset OpenRecordset(const QString& sql, const QVariantList& params = {}, int type = dbOpenDynaset);
     // Runs a statement that returns no rows; the number of rows it changed.
     long Execute(const QString& sql, const QVariantList& params = {});
     // Execute for a statement that clears a secret: the old content is overwritten in the

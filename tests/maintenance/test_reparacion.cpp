@@ -2,6 +2,11 @@
 // repaired log, on the demo folder's real tables (the field's country file).
 #include "tests/maintenance/fixture_mantenimiento.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+
 using mantenimiento::RebuildDirecc;
 using mantenimiento::RebuildTablaLocators;
 
@@ -238,4 +243,27 @@ TEST_F(Reparacion, ALogLackingAFieldOfTheRepairFailsOnlyWhenItHasQSOs) {
     modulo::Estado().dbLog.Execute("DELETE FROM log");
     RebuildTablaLocators();
     EXPECT_EQ(EstadoEstadisticas(), QStringList());
+}
+
+// The progress window on the screen follows the walk: each time the bar moves, the screen
+// shows the bar as the window draws it then.
+TEST_F(Reparacion, TheScreenShowsTheProgressBarWhereverTheWalkHasGot) {
+    ArranqueConLog();
+    dao::Database& log = modulo::Estado().dbLog;
+    log.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO log (Estacion, FechaHora, Completado, SWL, Frecuencia, Modo) "
+                "SELECT 'DL1ABC', '2024-03-10 12:00:00', 'S', 0, 14.2, 'CW' FROM n");
+    QList<int> valores;
+    int distintas = 0;
+    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+        if (!v.ProgressBar1->isVisible()) return;
+        valores << v.ProgressBar1->value();
+        const QImage pantalla = v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage dibujo = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (pantalla != dibujo) ++distintas;
+    };
+    RebuildTablaLocators();
+    ASSERT_GT(valores.size(), 50);
+    EXPECT_EQ(valores.last(), Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt());
+    EXPECT_EQ(distintas, 0) << "of " << valores.size() << " moves of the bar";
 }

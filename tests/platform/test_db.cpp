@@ -97,6 +97,75 @@ TEST(DbRecordset, NullDatesAndBooleansReadAsTheirTypes) {
     EXPECT_EQ(DateToStored(ZeroDate()), "1899-12-30 00:00:00");
 }
 
+// The date texts a file may hold: the stored form and the other forms the old engine's
+// files have, read as dates; anything else handed over as the text it is.
+TEST(DbRecordset, DateTextsReadAsDatesAndAnythingElseAsItsText) {
+    const QDateTime dia(QDate(2024, 3, 10), QTime(12, 0), Qt::UTC);
+    const struct {
+        const char* texto;
+        QVariant leido;
+    } casos[] = {
+        {"2024-03-10 12:00:00", dia},
+        {"2024-03-10 12:00:07", dia.addSecs(7)},
+        {"2024-03-10", QDateTime(QDate(2024, 3, 10), QTime(0, 0), Qt::UTC)},
+        {"2024-03-10 12:00", dia},
+        {"2024-03-10T12:00:00", dia},
+        {" 2024-03-10 12:00:00 ", dia},
+        {"0001-01-01 00:00:00", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"2024-02-30 00:00:00", QString("2024-02-30 00:00:00")},
+        {"2024-03-10 24:00:00", QString("2024-03-10 24:00:00")},
+        {"2024-3-10 12:00:00", QString("2024-3-10 12:00:00")},
+        {"2024-03-10 12:00:00x", QString("2024-03-10 12:00:00x")},
+        {"yesterday", QString("yesterday")},
+    };
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir, "t.mdb", 0));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        db.Execute("DELETE FROM log");
+        // Bound as text, as another program may have written it.
+        db.Execute("INSERT INTO log (FechaHora) VALUES (CAST(? AS TEXT))", {QString::fromLatin1(c.texto)});
+        for (const int tipo : {int(dbOpenDynaset), int(dbOpenForwardOnly)}) {
+            const QVariant v = db.OpenRecordset("SELECT FechaHora FROM log", {}, tipo).Fields(0).Value();
+            EXPECT_EQ(v.typeId(), c.leido.typeId());
+            EXPECT_EQ(v, c.leido);
+        }
+    }
+}
+
+// A forward-only recordset gives the rows a dynaset gives, in order, and makes no other move.
+TEST(DbRecordset, AForwardOnlyRecordsetReadsTheRowsOnceInOrderAndMovesNoOtherWay) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir, "t.mdb", 20));
+    const QString sql = "SELECT rowid, Estacion, FechaHora, QSL, Banda, Frec, Nota FROM log WHERE Id > ? ORDER BY Id";
+    Recordset dinamico = db.OpenRecordset(sql, {5});
+    Recordset rs = db.OpenRecordset(sql, {5}, dbOpenForwardOnly);
+    EXPECT_FALSE(rs.Updatable());
+    EXPECT_EQ(rs.FieldCount(), dinamico.FieldCount());
+    EXPECT_EQ(rs.Fields(2).Type(), dbDate);
+    int filas = 0;
+    for (; !rs.Eof(); rs.MoveNext(), dinamico.MoveNext(), ++filas) {
+        ASSERT_FALSE(dinamico.Eof());
+        for (int i = 0; i < rs.FieldCount(); ++i) EXPECT_EQ(rs.Fields(i).Value(), dinamico.Fields(i).Value()) << i;
+        EXPECT_EQ(rs.Fields("estacion").Value(), dinamico.Fields("Estacion").Value());
+        EXPECT_EQ(rs.RecordCount(), filas + 1);
+    }
+    EXPECT_TRUE(dinamico.Eof());
+    EXPECT_EQ(filas, 15);
+
+    Recordset otro = db.OpenRecordset(sql, {5}, dbOpenForwardOnly);
+    otro.MoveFirst();  // where it stands already
+    otro.MoveNext();
+    EXPECT_EQ(ErrorOf([&] { otro.MoveFirst(); }), ErrNotSupported);
+    EXPECT_EQ(ErrorOf([&] { otro.MoveLast(); }), ErrNotSupported);
+    EXPECT_EQ(ErrorOf([&] { otro.FindFirst("Banda = ?", {100}); }), ErrNotSupported);
+    EXPECT_EQ(ErrorOf([&] { otro.Edit(); }), ErrNotUpdatable);
+    EXPECT_EQ(ErrorOf([&] { otro.AddNew(); }), ErrNotUpdatable);
+    EXPECT_EQ(otro.Fields("Estacion").Value().toString(), "EA7ABC");
+}
+
 TEST(DbRecordset, DayCountsAndBooleanTextsReadAsTheOldEngineStoredThem) {
     TempDir dir;
     Workspace ws = NewWorkspace();
