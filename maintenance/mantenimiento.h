@@ -159,6 +159,9 @@ private:
     };
     // The row of the key counted once more; a new row has no values yet.
     static Fila& Suma(Tabla& t, const Clave& clave, bool confirmado);
+    // The rows as Escribe adds them: in the order they were first counted, or in that of
+    // the squares' key.
+    static std::vector<const Fila*> OrdenDeEscritura(const Tabla& t, bool deClave);
     quint32 NumeroDeModo(const QString& modo);
     Tabla locators_, entidades_;
     // Each mode as given, and as the table compares it, to its number.

@@ -53,6 +53,24 @@ TEST_F(Reparacion, EveryQSOOfALongLogIsRepairedAndCountedOnce) {
     EXPECT_EQ(Filas("log.mdb", Estadisticas[1]), QStringList({"20m|230|T|CW|4500|1500"}));
 }
 
+// The squares' rows are added in the order of the table's key, whatever order the QSOs
+// come in: its index grows at its end.
+TEST_F(Reparacion, TheSquaresRowsAreAddedInTheOrderOfTheirKey) {
+    ArranqueConLog();
+    dao::Database& log = modulo::Estado().dbLog;
+    log.Execute("DELETE FROM log");
+    log.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                "INSERT INTO log (Estacion, FechaHora, Completado, SWL, Locator, Frecuencia, TipoPropa, Modo) "
+                "SELECT 'DL1ABC', '2024-03-10 12:00:00', 'S', 0, printf('%s%02d', CASE i % 3 WHEN 0 THEN 'jn' "
+                "WHEN 1 THEN 'IO' ELSE 'Jo' END, (i * 37) % 100), CASE i % 4 WHEN 0 THEN 3.6 WHEN 1 THEN 14.2 "
+                "WHEN 2 THEN 144.3 ELSE 7.1 END, CASE i % 5 WHEN 0 THEN 'EME' WHEN 1 THEN 'SAT' ELSE 'F2' END, 'CW' "
+                "FROM n");
+    RebuildTablaLocators();
+    const QStringList escritas = Filas("log.mdb", "SELECT Banda, Locator, TipoPropa FROM locators ORDER BY rowid");
+    ASSERT_GT(escritas.size(), 100);
+    EXPECT_EQ(escritas, Filas("log.mdb", "SELECT Banda, Locator, TipoPropa FROM locators ORDER BY Banda, Locator, TipoPropa"));
+}
+
 // Each QSO alone in the log, repaired; the fields as the rebuild leaves them.
 TEST_F(Reparacion, EachFieldOfAQSOIsRepairedByItsRule) {
     struct Caso {
