@@ -5,6 +5,7 @@
 
 #include "lookup/modulocb.h"
 #include "lookup/wprincipal.h"
+#include "shared/etiquetas_xml.h"
 #include "shared/modulo.h"
 
 #include <QLabel>
@@ -36,7 +37,8 @@ QString NombreIOTA(WPrincipal& w, const QString& referencia) {
     if (referencia.isEmpty() || !w.HayIOTA) return {};
     try {
         dao::Recordset rs =
-            w.dbIOTA.OpenRecordset(QStringLiteral("SELECT Description FROM \"References\" WHERE Code = ?"), {referencia});
+            w.dbIOTA.OpenRecordset(QStringLiteral("SELECT Description FROM \"References\" WHERE Code = ?"), {referencia},
+                                   dao::dbOpenForwardOnly);
         return rs.Eof() ? QString() : rs.Fields(0).Value().toString();
     } catch (const dao::DaoError&) {
         return {};
@@ -115,8 +117,9 @@ QString BanderaQSL(const QString& valor) {
 }
 
 void MuestraEstacion(WPrincipal& w, const QString& bloque) {
-    auto tag = [&bloque](const char* nombre) {
-        return DecodificaEntidades(modulo::ValorEtiquetaXML(QString::fromLatin1(nombre), bloque));
+    const modulo::EtiquetasXML etiquetas(bloque);
+    auto tag = [&etiquetas](const char* nombre) {
+        return DecodificaEntidades(etiquetas.Valor(QString::fromLatin1(nombre)));
     };
 
     Pon(w.TBNombre, tag("fname"));

@@ -15,7 +15,8 @@ namespace {
 
 // The text of one key in one table, empty when there is none or it is Null.
 QString Busca(dao::Database& db, const QString& tabla, const QString& clave, bool* encontrado = nullptr) {
-    dao::Recordset rs = db.OpenRecordset("SELECT Texto FROM " + tabla + " WHERE Nombre = ?", {clave});
+    dao::Recordset rs = db.OpenRecordset("SELECT Texto FROM " + tabla + " WHERE Nombre = ?", {clave},
+                                         dao::dbOpenForwardOnly);
     if (encontrado) *encontrado = !rs.Eof();
     if (rs.Eof()) return QString();
     const QVariant v = rs.Fields("Texto").Value();

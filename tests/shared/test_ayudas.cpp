@@ -1,6 +1,7 @@
 // Small text, path, date and callsign helpers.
 #include "platform/prompt.h"
 #include "platform/shell.h"
+#include "shared/etiquetas_xml.h"
 #include "shared/modulo.h"
 #include "tests/shared/fixture_modulo.h"
 
@@ -102,6 +103,38 @@ TEST(ValorEtiquetaXML, TakesTheValueOfTheFirstElementInItsOwnCase) {
     };
     for (const auto& c : casos)
         EXPECT_EQ(ValorEtiquetaXML("call", c.texto), c.out) << c.texto.toStdString();
+}
+
+// The index of an answer's tags gives, for every name, what the search of the whole text
+// gives: the same texts as above and more, each asked for several names.
+TEST(EtiquetasXML, EveryNameGivesWhatTheSearchOfTheWholeTextGives) {
+    const QString textos[] = {
+        "<Callsign><call>EA4xyz</call></Callsign>",
+        "<CALL>EA4XYZ</call>",
+        "<call></call><call>B</call>",
+        "<call>EA4XYZ<fname>John</fname>",
+        "<call>A</call><call>B</call>",
+        "</call><call>EA4XYZ</call>",
+        "</call><call>EA4XYZ",
+        "<call>A</call></call><call>B</call></CALL>",
+        "<<call>>X</call>>",
+        "<call <call>Y</call>",
+        "<call x=\"1\">Z</call><call>W</call>",
+        "<>empty name</>",
+        "<call>unclosed",
+        "no tags at all",
+        "<call>A</call",
+        "<name>Ana</name><fname>Ana María</fname><Name>not this</name>",
+        "<Ñame>x</ñame>",
+        "",
+    };
+    const QString nombres[] = {"call", "CALL", "Callsign", "fname", "name", "", "x", "ñame", "<call>", "/call", "nope"};
+    for (const QString& texto : textos) {
+        const EtiquetasXML etiquetas(texto);
+        for (const QString& nombre : nombres)
+            EXPECT_EQ(etiquetas.Valor(nombre), ValorEtiquetaXML(nombre, texto))
+                << nombre.toStdString() << " in " << texto.toStdString();
+    }
 }
 
 TEST(CDateInt, ReadsDayFirstTexts) {
