@@ -21,8 +21,9 @@ bool RitmoPintado::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::UpdateRequest:
         break;
     case QEvent::Show:
-        if (!nativa_ && ventana_->windowHandle()) {
-            nativa_ = ventana_->windowHandle();
+        // The native window, made at the first show (or made anew since).
+        if (QWindow* nativa = ventana_->windowHandle(); nativa && nativa != nativa_) {
+            nativa_ = nativa;
             nativa_->installEventFilter(this);
         }
         return false;

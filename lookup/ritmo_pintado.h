@@ -22,11 +22,13 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
 
 class QWidget;
+class QWindow;
 
 class RitmoPintado : public QObject {
 public:
@@ -45,7 +47,7 @@ private:
     void Sirve();
 
     QWidget* ventana_;
-    QObject* nativa_ = nullptr;  // the window's native window, once it has one
+    QPointer<QWindow> nativa_;   // the window's native window, once it has one
     QElapsedTimer desdeUltima_;  // since the last paint
     QTimer finFotograma_;        // running while a request is held
     bool pintando_ = false;
