@@ -142,11 +142,12 @@ void CuentaEstadisticas::Escribe(dao::Database& log, bool tablasVacias) {
         };
         QVariantList pendientes;
         qsizetype filas = 0;
+        pendientes.reserve(kPorSentencia * (d.clave.size() + 2));
         for (const Fila* pf : OrdenDeEscritura(d.tabla, tablasVacias && &d.tabla == &locators_)) {
             const Fila& f = *pf;
-            const QVariantList valores = QVariantList{f.qsos, f.confirmaciones} + f.clave;
-            if (!tablasVacias && log.Execute(actualiza, valores) > 0) continue;
-            pendientes += valores;
+            if (!tablasVacias && log.Execute(actualiza, QVariantList{f.qsos, f.confirmaciones} + f.clave) > 0) continue;
+            pendientes << f.qsos << f.confirmaciones;
+            pendientes += f.clave;
             if (++filas == kPorSentencia) {
                 anyade(pendientes, filas);
                 pendientes.clear();

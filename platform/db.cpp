@@ -257,6 +257,23 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
         sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
         break;
     }
+    case QMetaType::QString: {
+        // Most texts are short and ASCII: their bytes are made on the stack, and SQLite
+        // copies them (SQLITE_TRANSIENT) either way.
+        const QString& s = *static_cast<const QString*>(v.constData());
+        char corto[256];
+        if (s.size() <= qsizetype(sizeof corto)) {
+            qsizetype i = 0;
+            for (; i < s.size() && s[i].unicode() < 0x80; ++i) corto[i] = char(s[i].unicode());
+            if (i == s.size()) {
+                sqlite3_bind_text(st, index, corto, int(i), SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        const QByteArray t = s.toUtf8();
+        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        break;
+    }
     default: {
         const QByteArray t = v.toString().toUtf8();
         sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);

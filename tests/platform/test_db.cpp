@@ -97,6 +97,27 @@ TEST(DbRecordset, NullDatesAndBooleansReadAsTheirTypes) {
     EXPECT_EQ(DateToStored(ZeroDate()), "1899-12-30 00:00:00");
 }
 
+// Texts bound into a statement come back as they went in: short and long, ASCII or not.
+TEST(DbExecute, TextsOfEveryKindGoInAndComeBackAsTheyWere) {
+    const QString textos[] = {
+        "", "EA4BQX", "Ó Briain", "Villaseñor", QString(256, 'x'), QString(257, 'y'), QString(255, 'z') + "é",
+        QString::fromUtf8("73 \xF0\x9F\x93\xA1"), QString(300, QChar(0x00D8)), QString("a\tb\r\nc"),
+    };
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir, "t.mdb", 0));
+    for (const QString& t : textos) {
+        SCOPED_TRACE(t.left(20).toStdString());
+        db.Execute("DELETE FROM log");
+        db.Execute("INSERT INTO log (Estacion, Nota) VALUES (?, ?)", {t, QVariant(t)});
+        Recordset rs = db.OpenRecordset("SELECT Estacion, Nota, length(Estacion), typeof(Estacion) FROM log");
+        EXPECT_EQ(rs.Fields(0).Value().toString(), t);
+        EXPECT_EQ(rs.Fields(1).Value().toString(), t);
+        EXPECT_EQ(rs.Fields(2).Value().toLongLong(), QStringView(t).toUcs4().size());
+        EXPECT_EQ(rs.Fields(3).Value().toString(), "text");
+    }
+}
+
 // The date texts a file may hold: the stored form and the other forms the old engine's
 // files have, read as dates; anything else handed over as the text it is.
 TEST(DbRecordset, DateTextsReadAsDatesAndAnythingElseAsItsText) {
