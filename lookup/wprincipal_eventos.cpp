@@ -137,8 +137,11 @@ void WPrincipal::LimpiaCampos() {
 }
 
 void WPrincipal::InicializaGridManager() {
-    GridManager->clearContents();
-    GridManager->setRowCount(0);
+    // An empty grid stays as it is: emptying it again would reset its whole view.
+    if (GridManager->rowCount() > 0) {
+        GridManager->clearContents();
+        GridManager->setRowCount(0);
+    }
     GridManager->setCurrentCell(-1, -1);
     // Emptying the rows leaves the header row; it is built anew only for another language.
     const int idioma = modulo::Estado().Idioma;
