@@ -26,7 +26,7 @@ namespace aspecto {
 struct Trazo {
     const QObject* objeto = nullptr;
     quint32 estado = 0;
-    std::array<qint64, 6> valores {};
+    std::array<qint64, 4> valores {};  // place, size, and two of what it shows
     QString texto;
     bool operator==(const Trazo&) const = default;
 };

@@ -69,31 +69,40 @@ QString DateToStored(const QDateTime& value) {
     return QString::fromLatin1(buffer);
 }
 
-QDateTime DateFromStored(const QString& text) {
-    // "YYYY-MM-DD", optionally followed by " HH:MM" and ":SS" (or a "T" for the blank).
-    const QString t = text.trimmed();
-    auto digits = [&t](int from, int count, int& value) {
-        if (from + count > t.size()) return false;
+namespace {
+
+// "YYYY-MM-DD", optionally followed by " HH:MM" and ":SS" (or a "T" for the blank), on
+// characters of either width: the stored bytes as they are, or a text.
+template <typename Char>
+QDateTime ParseStoredDate(const Char* t, qsizetype n) {
+    auto digits = [t, n](qsizetype from, int count, int& value) {
+        if (from + count > n) return false;
         value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (!t[i].isDigit()) return false;
-            value = value * 10 + t[i].digitValue();
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            value = value * 10 + int(t[i] - '0');
         }
         return true;
     };
     int y, mo, d, h = 0, mi = 0, sec = 0;
-    if (!digits(0, 4, y) || t.size() < 10 || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
+    if (!digits(0, 4, y) || n < 10 || t[4] != '-' || !digits(5, 2, mo) || t[7] != '-' || !digits(8, 2, d))
         return QDateTime();
-    if (t.size() > 10) {
-        if ((t[10] != ' ' && t[10] != 'T') || !digits(11, 2, h) || t.size() < 16 || t[13] != ':' ||
-            !digits(14, 2, mi))
+    if (n > 10) {
+        if ((t[10] != ' ' && t[10] != 'T') || !digits(11, 2, h) || n < 16 || t[13] != ':' || !digits(14, 2, mi))
             return QDateTime();
-        if (t.size() > 16 && (t.size() != 19 || t[16] != ':' || !digits(17, 2, sec))) return QDateTime();
+        if (n > 16 && (n != 19 || t[16] != ':' || !digits(17, 2, sec))) return QDateTime();
     }
     const QDate date(y, mo, d);
     const QTime time(h, mi, sec);
     if (!date.isValid() || !time.isValid()) return QDateTime();
     return QDateTime(date, time, Qt::UTC);
+}
+
+}  // namespace
+
+QDateTime DateFromStored(const QString& text) {
+    const QString t = text.trimmed();
+    return ParseStoredDate(t.utf16(), t.size());
 }
 
 namespace {
@@ -116,34 +125,6 @@ QDateTime DateFromDays(double days) {
 }
 
 // A column value as the callers expect it for the column's type.
-// The stored form as this program writes it, "YYYY-MM-DD HH:MM:SS" (or the date alone),
-// read straight from the bytes; invalid for anything else, which DateFromStored reads.
-QDateTime DateFromStoredBytes(const char* b, int n) {
-    if (n != 19 && n != 10) return QDateTime();
-    auto digits = [b](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (b[i] < '0' || b[i] > '9') return -1;
-            value = value * 10 + (b[i] - '0');
-        }
-        return value;
-    };
-    if (b[4] != '-' || b[7] != '-') return QDateTime();
-    const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
-    int h = 0, mi = 0, sec = 0;
-    if (n == 19) {
-        if (b[10] != ' ' || b[13] != ':' || b[16] != ':') return QDateTime();
-        h = digits(11, 2);
-        mi = digits(14, 2);
-        sec = digits(17, 2);
-    }
-    if (y < 0 || mo < 0 || d < 0 || h < 0 || mi < 0 || sec < 0) return QDateTime();
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, sec);
-    if (!date.isValid() || !time.isValid()) return QDateTime();
-    return QDateTime(date, time, Qt::UTC);
-}
-
 QVariant ReadValue(sqlite3_stmt* st, int col, int type) {
     const int storage = sqlite3_column_type(st, col);
     if (storage == SQLITE_NULL) return QVariant();
@@ -163,8 +144,10 @@ QVariant ReadValue(sqlite3_stmt* st, int col, int type) {
         break;
     case dbDate:
         if (storage == SQLITE_TEXT) {
-            if (const QDateTime d = DateFromStoredBytes(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
-                                                        sqlite3_column_bytes(st, col));
+            // The stored form is read from its bytes; a text with blanks around it is read
+            // as a text, below.
+            if (const QDateTime d = ParseStoredDate(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                                    sqlite3_column_bytes(st, col));
                 d.isValid())
                 return QVariant(d);
             const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
@@ -225,6 +208,22 @@ QVariant ForColumn(const QVariant& v, int type) {
     return v;
 }
 
+// Most texts are short and ASCII: their bytes are made on the stack, and SQLite copies
+// them (SQLITE_TRANSIENT) either way.
+void BindText(sqlite3_stmt* st, int index, const QString& s) {
+    char corto[256];
+    if (s.size() <= qsizetype(sizeof corto)) {
+        qsizetype i = 0;
+        for (; i < s.size() && s[i].unicode() < 0x80; ++i) corto[i] = char(s[i].unicode());
+        if (i == s.size()) {
+            sqlite3_bind_text(st, index, corto, int(i), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray t = s.toUtf8();
+    sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+}
+
 void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(st, index);
@@ -242,43 +241,23 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
     case QMetaType::Double: case QMetaType::Float:
         sqlite3_bind_double(st, index, v.toDouble());
         break;
-    case QMetaType::QDateTime: {
-        const QByteArray t = DateToStored(v.toDateTime()).toUtf8();
-        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+    case QMetaType::QDateTime:
+        BindText(st, index, DateToStored(v.toDateTime()));
         break;
-    }
-    case QMetaType::QDate: {
-        const QByteArray t = DateToStored(QDateTime(v.toDate(), QTime(0, 0))).toUtf8();
-        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+    case QMetaType::QDate:
+        BindText(st, index, DateToStored(QDateTime(v.toDate(), QTime(0, 0))));
         break;
-    }
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob(st, index, b.constData(), b.size(), SQLITE_TRANSIENT);
         break;
     }
-    case QMetaType::QString: {
-        // Most texts are short and ASCII: their bytes are made on the stack, and SQLite
-        // copies them (SQLITE_TRANSIENT) either way.
-        const QString& s = *static_cast<const QString*>(v.constData());
-        char corto[256];
-        if (s.size() <= qsizetype(sizeof corto)) {
-            qsizetype i = 0;
-            for (; i < s.size() && s[i].unicode() < 0x80; ++i) corto[i] = char(s[i].unicode());
-            if (i == s.size()) {
-                sqlite3_bind_text(st, index, corto, int(i), SQLITE_TRANSIENT);
-                break;
-            }
-        }
-        const QByteArray t = s.toUtf8();
-        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+    case QMetaType::QString:
+        BindText(st, index, *static_cast<const QString*>(v.constData()));
         break;
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+    default:
+        BindText(st, index, v.toString());
         break;
-    }
     }
 }
 

@@ -282,24 +282,37 @@ TEST_F(DdeServidor, AClientRefusesALinkServedByAnotherUser) {
     otro.waitForFinished();
 }
 
+// The socket address of a link's path.
+sockaddr_un DireccionDe(const QString& ruta) {
+    sockaddr_un dir {};
+    dir.sun_family = AF_UNIX;
+    const QByteArray r = QFile::encodeName(ruta);
+    std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
+    return dir;
+}
+
+// A plain socket connected to the link, or one that failed to connect (-1 after close).
+int ConectaCrudo(const QString& ruta) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un dir = DireccionDe(ruta);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
 // Raw bytes on the socket, then what comes back until the server closes or `hasta` bytes
 // have come.
 QByteArray Crudo(const QString& ruta, const QByteArray& bytes, int hasta = 1 << 30) {
     return EnOtroHilo([&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un dir {};
-        dir.sun_family = AF_UNIX;
-        const QByteArray r = QFile::encodeName(ruta);
-        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
         QByteArray leido;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+        if (const int fd = ConectaCrudo(ruta); fd >= 0) {
             ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
             timeval espera{3, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
             char b[4096];
             for (ssize_t n; leido.size() < hasta && (n = ::recv(fd, b, sizeof b, 0)) > 0;) leido.append(b, int(n));
+            ::close(fd);
         }
-        ::close(fd);
         return leido;
     });
 }
@@ -341,19 +354,14 @@ TEST_F(DdeServidor, AConversationThatLeavesItsAnswersUnreadIsClosed) {
     std::atomic<bool> fin = false;
     std::atomic<long long> enviado = 0;
     std::thread cliente([&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un dir {};
-        dir.sun_family = AF_UNIX;
-        const QByteArray r = QFile::encodeName(s->Ruta());
-        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+        if (const int fd = ConectaCrudo(s->Ruta()); fd >= 0) {
             ::send(fd, inicio.constData(), size_t(inicio.size()), MSG_NOSIGNAL);
             // 8 MiB of answers at most: far past any bound, and the test still ends.
             while (!fin && enviado < (1 << 20) &&
                    ::send(fd, invalidas.constData(), size_t(invalidas.size()), MSG_NOSIGNAL) > 0)
                 enviado += invalidas.size();
+            ::close(fd);
         }
-        ::close(fd);
         fin = true;
     });
     const bool cerrada = testsupport::WaitUntil(
@@ -444,19 +452,14 @@ TEST_F(DdeServidor, APokeReadWhenTheServerHasJustBecomeFreeWaitsBehindThoseThatW
                               dde::trama::CodificaPoke("TBIndicativo", "A2");
     QByteArray respuestas;
     std::thread a([&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un dir {};
-        dir.sun_family = AF_UNIX;
-        const QByteArray r = QFile::encodeName(s->Ruta());
-        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) {
+        if (const int fd = ConectaCrudo(s->Ruta()); fd >= 0) {
             ::send(fd, frames.constData(), size_t(frames.size()), MSG_NOSIGNAL);
             timeval espera{5, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
             char b[64];
             for (ssize_t n; respuestas.size() < 15 && (n = ::recv(fd, b, sizeof b, 0)) > 0;) respuestas.append(b, int(n));
+            ::close(fd);
         }
-        ::close(fd);
         ++hechos;
     });
     Procesa(200);
@@ -578,11 +581,8 @@ TEST_F(DdeServidor, ALiveNameIsLeftToItsServerAndAStaleSocketIsReplaced) {
     // The socket of a program that ended without removing it: nobody listens on it.
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un dir {};
-        dir.sun_family = AF_UNIX;
-        const QByteArray r = QFile::encodeName(ruta);
-        std::memcpy(dir.sun_path, r.constData(), size_t(r.size()));
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+        const sockaddr_un dir = DireccionDe(ruta);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir), 0);
         ::close(fd);
     }
     auto tercero = Servidor();
