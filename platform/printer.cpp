@@ -10,6 +10,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace printer {
 
 Error::Error(int number, const QString& description)
@@ -58,6 +60,13 @@ bool KnownPaperSize(int code) {
            code == vbPRPSFanfoldStdGerman;
 }
 
+double RightLimit(const QPageLayout& layout, double margin) {
+    QPageLayout imprimible = layout;
+    imprimible.setMode(QPageLayout::StandardMode);
+    const double derecha = imprimible.paintRect(QPageLayout::Point).right() * TwipsPorPunto;
+    return std::min(derecha, imprimible.fullRect(QPageLayout::Point).width() * TwipsPorPunto - margin);
+}
+
 struct Printer::Impl {
     // Settings of the object.
     int orientacion = vbPRORPortrait;
@@ -97,6 +106,20 @@ struct Printer::Impl {
                                       : QPageSize(IdDe(papel));
         return QPageLayout(tamanyo, orientacion == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                            QMarginsF(0, 0, 0, 0));
+    }
+    QPageLayout DisposicionDispositivo() const {
+        QPageLayout disposicion = Disposicion();
+        if (!FicheroPdf().isEmpty()) return disposicion;
+        const QPrinterInfo info = Sistema();
+        if (info.isNull()) return disposicion;
+        // The printer gives its unprintable edges for a paper and orientation as the
+        // minimum margins of the layout it takes.
+        QPrinter sistema(info, QPrinter::HighResolution);
+        sistema.setPageLayout(disposicion);
+        const QMarginsF bordes = sistema.pageLayout().minimumMargins();
+        disposicion.setMinimumMargins(bordes);
+        disposicion.setMargins(bordes);
+        return disposicion;
     }
     // The layout may change between pages; the colour mode holds for the document.
     void AplicaDisposicion() {
@@ -274,6 +297,8 @@ void Printer::SetHeight(double twips) {
     d->propio = QSizeF(hoja.width(), twips);
     d->papel = vbPRPSUser;
 }
+
+QPageLayout Printer::PageLayout() const { return d->DisposicionDispositivo(); }
 
 QString Printer::FontName() const { return d->fuenteNombre; }
 double Printer::FontSize() const { return d->fuenteTamanyo; }

@@ -17,6 +17,7 @@
 // - Failures throw Error with the old object's numbers.
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 #include <memory>
@@ -51,6 +52,11 @@ public:
 // True for the codes above but vbPRPSUser.
 bool KnownPaperSize(int code);
 
+// The farthest right a line may end on a page so laid out, twips from the page's left
+// edge: inside the area its margins leave printable, and at least `margin` in from the
+// paper's edge.
+double RightLimit(const QPageLayout& layout, double margin);
+
 class Printer {
 public:
     Printer();
@@ -74,6 +80,9 @@ public:
     double Height() const;
     void SetWidth(double twips);
     void SetHeight(double twips);
+    // The page in effect as the device lays it out: the paper and orientation, with the
+    // edges the printer cannot print on as its margins (none on a PDF).
+    QPageLayout PageLayout() const;
 
     double CurrentX = 0;
     double CurrentY = 0;

@@ -14,8 +14,9 @@
 //   path.
 // - An address line or country whose caption is empty or blank takes no room, in the
 //   sample (laid out again when the dialog is shown) and on the page. An envelope block
-//   that would pass the page's right edge starts further left, just enough for its
-//   longest line, never left of 360 twips.
+//   that would end within 360 twips of the page's right edge, or outside the printer's
+//   printable area, starts further left, just enough for its longest line, never left
+//   of 360 twips.
 // - Stored values: font sizes are rounded to whole points (halves to even), Null
 //   fields read as empty text, 0 or false. Label lengths are millimetres x 56.7 twips.
 #pragma once

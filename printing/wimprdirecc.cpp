@@ -19,7 +19,8 @@ namespace {
 constexpr int AltoSobre = 6840, AnchoSobre = 9975;
 constexpr int Y0Apaisado = 8500, Y0Vertical = 2500;
 constexpr int XLineas = 5000, XPais = 5700;
-// The farthest left a block that does not fit may start.
+// The farthest left a block that does not fit may start, and the least it then keeps
+// from the right edge.
 constexpr int XMinima = 360;
 
 }  // namespace
@@ -66,9 +67,10 @@ void WImprDirecc::BImprimir_Click() {
         p.SetHeight(AltoSobre);
         p.SetWidth(AnchoSobre);
 
-        // A block that would pass the right edge moves left until its longest line fits.
+        // A block that would pass the right margin moves left until its longest line fits.
         const double bloque = AnchoBloque(p);
-        const double X = XLineas + bloque > p.Width() ? std::max<double>(XMinima, p.Width() - bloque) : XLineas;
+        const double derecha = printer::RightLimit(p.PageLayout(), XMinima);
+        const double X = XLineas + bloque > derecha ? std::max<double>(XMinima, derecha - bloque) : XLineas;
         const double XAPais = X + (XPais - XLineas);
 
         if (YdImpr[Indicativo]) {

@@ -184,7 +184,9 @@ TEST_F(ImprimirDemo, AfterALookupOnTheDemoCallbookThePrintMenuPrintsAnEnvelopeAn
     const double x = sobre[0].x;
     EXPECT_LT(x, 5000);
     EXPECT_GE(x, 360);
-    for (const testsupport::LineaPdf& l : sobre) EXPECT_LE(l.derecha, leido.paginas[0].ancho + 1) << l.texto.toStdString();
+    // The same 360 twips kept on the right as the move keeps on the left.
+    for (const testsupport::LineaPdf& l : sobre)
+        EXPECT_LE(l.derecha, leido.paginas[0].ancho - 360 + 1) << l.texto.toStdString();
     // The envelope keeps the blank after each comma.
     EXPECT_EQ(sobre[1].texto, "Calle del Olmo 14");
     EXPECT_EQ(sobre[2].texto, "3º B");

@@ -208,6 +208,41 @@ TEST_F(Impresora, NoPrinterAnywhereIsErrorNoPrinterAndAFileThatCannotBeWrittenIs
     EXPECT_FALSE(P().DocumentOpen());
 }
 
+TEST_F(Impresora, ALineEndsInsideThePrintersPrintableAreaAndAtLeastTheMarginFromTheEdge) {
+    // An envelope of 342 x 498.75 points; margins in points, as the printer gives them.
+    const QPageSize sobre(QSizeF(342, 498.75), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    struct Caso {
+        const char* nombre;
+        QPageLayout::Orientation orientacion;
+        QMarginsF margenes;
+        QPageLayout::Mode modo;
+        double limite;  // twips
+    };
+    for (const Caso& c : {
+             Caso{"a PDF: no unprintable edge", QPageLayout::Portrait, {}, QPageLayout::StandardMode, 6840 - 360},
+             Caso{"an edge wider than the margin", QPageLayout::Portrait, {0, 0, 36, 0}, QPageLayout::StandardMode, 6840 - 720},
+             Caso{"an edge narrower than the margin", QPageLayout::Portrait, {0, 0, 10, 0}, QPageLayout::StandardMode, 6840 - 360},
+             Caso{"the left edge leaves the right alone", QPageLayout::Portrait, {72, 0, 0, 0}, QPageLayout::StandardMode, 6840 - 360},
+             Caso{"a full-page layout keeps the printer's edges", QPageLayout::Portrait, {18, 18, 36, 18}, QPageLayout::FullPageMode, 6840 - 720},
+             Caso{"landscape: the edge of the page as turned", QPageLayout::Landscape, {10, 20, 30, 40}, QPageLayout::StandardMode, 9975 - 600},
+         }) {
+        SCOPED_TRACE(c.nombre);
+        QPageLayout disposicion(sobre, c.orientacion, QMarginsF(), QPageLayout::Point, c.margenes);
+        disposicion.setMode(c.modo);
+        ASSERT_TRUE(disposicion.setMargins(c.margenes));
+        EXPECT_NEAR(printer::RightLimit(disposicion, 360), c.limite, 0.01);
+    }
+
+    // Printing to a PDF, the page in effect has no unprintable edge.
+    P().SetOrientation(printer::vbPRORLandscape);
+    P().SetHeight(6840);
+    P().SetWidth(9975);
+    const QPageLayout pdf = P().PageLayout();
+    EXPECT_EQ(pdf.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(pdf.fullRect(QPageLayout::Point).width() * 20, P().Width(), 0.01);
+    EXPECT_NEAR(printer::RightLimit(pdf, 360), P().Width() - 360, 0.01);
+}
+
 TEST_F(Impresora, TheTextColourIsAWindowsRgbValueAndMonochromePrintsItGrey) {
     Fuente(40);
     P().SetTextColor(0x0000C0);  // red in the low byte

@@ -61,6 +61,10 @@ TEST_F(Sobre, ABlockTooWideForThePageMovesLeftJustEnoughForItsLongestLine) {
     const QStringList espanya{"EA4BQX", QString::fromUtf8("José María Fernández Ruiz"), " Calle del Olmo 14",
                               QString::fromUtf8(" 3º B"), " 28012 Madrid", "Spain"};
     const QStringList eeuu{"N2DMV", "Robert Kaminski", " 418 Birchwood Dr", " Albany,  NY - 12203", "", "United States"};
+    const QStringList enLinea{"EA4XYZ", QString::fromUtf8("José María Muñoz & Hijos"), "Calle Mayor 1",
+                              "Madrid, M 28001-1234", "", "Spain"};
+    // Whole on the paper at 5000, but inside the right margin only when moved.
+    const QStringList casiCabe{"K1AB", "Al Bo", "1 Elm St", "Boston", "", "USA"};
     const QStringList largoPais{"K1AB", "Al", "1 Elm St", "Boston", "", "United States of America and beyond"};
     const QStringList masQueLaPagina{"K1AB", "Al", QString(60, 'W'), "Boston", "", "USA"};
     struct Caso {
@@ -70,8 +74,10 @@ TEST_F(Sobre, ABlockTooWideForThePageMovesLeftJustEnoughForItsLongestLine) {
         double ancho;  // the page, twips
     };
     for (const Caso& c : {Caso{"landscape, Spain", 1, espanya, 6840}, Caso{"landscape, US", 1, eeuu, 6840},
+                          Caso{"landscape, Spain on-line", 1, enLinea, 6840},
                           Caso{"portrait, Spain", 0, espanya, 9975}, Caso{"portrait, US", 0, eeuu, 9975},
                           Caso{"landscape, the country the longest", 1, largoPais, 6840},
+                          Caso{"landscape, fitting the paper but not its margin", 1, casiCabe, 6840},
                           Caso{"portrait, a line longer than the page", 0, masQueLaPagina, 9975}}) {
         SCOPED_TRACE(c.nombre);
         Config("UPDATE Configuracion SET CIDOrientacion = ?", {c.orientacion});
@@ -97,10 +103,12 @@ TEST_F(Sobre, ABlockTooWideForThePageMovesLeftJustEnoughForItsLongestLine) {
             EXPECT_NEAR(x, 360, 1);
             continue;
         }
-        EXPECT_LE(derecha, c.ancho + 1) << "every line whole inside the page";
+        // The same margin on the right as the move keeps on the left.
+        EXPECT_LE(derecha, c.ancho - 360 + 1) << "every line whole inside the page";
         // Moved only when needed, and then no further than needed.
-        if (x < 4999) EXPECT_GT(derecha, c.ancho - 60);
+        if (x < 4999) EXPECT_GT(derecha, c.ancho - 360 - 60);
         else EXPECT_NEAR(x, 5000, 1);
+        if (c.estacion == casiCabe) EXPECT_LT(x, 4999);
     }
 }
 
