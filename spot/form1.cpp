@@ -4,6 +4,7 @@
 
 #include "spot/module1.h"
 #include "spot/navegacion.h"
+#include "spot/spot.h"
 #include "platform/navegador.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -47,6 +48,13 @@ private:
 
 using twips::Control;
 
+// Nothing a reader would see: blanks, and the stand-ins of pictures that are not loaded.
+bool SinTexto(const QString& texto) {
+    for (QChar c : texto)
+        if (!c.isSpace() && c != QChar::ObjectReplacementCharacter && c != QChar(0x200B)) return false;
+    return true;
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
@@ -62,21 +70,31 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     PonTamanyo(11955, 8820);
     Aplicacion = new VentanaAplicacion(this);
     Navegador = new Navegacion(this);
-    connect(Navegador, &Navegacion::Respuesta, this, [this](const QString& html) {
-        const bool espanyol = module1::Estado().Idioma == QLatin1String("S");
+    connect(Navegador, &Navegacion::Respuesta, this, [this](const QString& html, const QString& indicativo) {
+        const QString& idioma = module1::Estado().Idioma;
         const QString hora = QDateTime::currentDateTimeUtc().toString("HH:mm:ss");
-        MuestraEstado(espanyol ? "El servicio de spots ha respondido a las " + hora + " UTC."
-                               : "The spot service answered at " + hora + " UTC.");
-        MuestraRespuesta(html);
-    });
-    connect(Navegador, &Navegacion::Fallo, this, [this](int numero, const QString& descripcion) {
-        const QString error = "Error" + modulo::NumeroEnTexto(numero) + ": " + descripcion;
-        module1::Trace("Page load failed. " + error);
-        const bool espanyol = module1::Estado().Idioma == QLatin1String("S");
-        MuestraEstado((espanyol ? "El servicio de spots no ha respondido. " : "The spot service did not answer. ") +
-                      error);
+        MuestraEstado(idioma == QLatin1String("S") ? "El servicio de spots ha respondido a las " + hora + " UTC."
+                                                   : "The spot service answered at " + hora + " UTC.");
+        WebBrowser1->MuestraHtml(html);
+        // A blank page would say nothing of this spot; an earlier answer is gone with it.
+        if (SinTexto(WebBrowser1->toPlainText())) {
+            module1::Trace("Empty answer page for " + indicativo);
+            WebBrowser1->MuestraHtml(spot::PaginaVacia(indicativo, idioma));
+        }
         emit PaginaMostrada();
     });
+    connect(Navegador, &Navegacion::Fallo, this,
+            [this](int numero, const QString& descripcion, const QString& indicativo) {
+                const QString error = "Error" + modulo::NumeroEnTexto(numero) + ": " + descripcion;
+                module1::Trace("Page load failed. " + error);
+                const QString& idioma = module1::Estado().Idioma;
+                MuestraEstado((idioma == QLatin1String("S") ? "El servicio de spots no ha respondido. "
+                                                            : "The spot service did not answer. ") +
+                              error);
+                // The page must not go on showing the answer to an earlier spot.
+                WebBrowser1->MuestraHtml(spot::PaginaFallo(indicativo, TextoEstado(), idioma));
+                emit PaginaMostrada();
+            });
 }
 
 Form1::~Form1() {
@@ -194,11 +212,6 @@ void Form1::MuestraEstado(const QString& texto) {
     falloSondeoVisible_ = false;
     estado_->setText(texto);
     statusBar()->setVisible(!texto.isEmpty());
-}
-
-void Form1::MuestraRespuesta(const QString& html) {
-    WebBrowser1->MuestraHtml(html);
-    emit PaginaMostrada();
 }
 
 // ---- Handlers ------------------------------------------------------------------------------

@@ -118,7 +118,6 @@ private:
     void FalloSondeo(int numero, const QString& descripcion);
     void SondeoCorrecto();
     void MuestraEstado(const QString& texto);
-    void MuestraRespuesta(const QString& html);
 
     bool enSondeo_ = false;
     bool descargado_ = false;

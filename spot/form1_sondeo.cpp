@@ -109,7 +109,7 @@ void Form1::Timer1_Timer() {
         Trace("Going to encode Observacio= " + v->remark);
         const QString direccion = spot::DireccionSpot(e.ServidorSpots, *v, OpcionLocators(), e.Idioma);
         Trace("Going to load page: " + direccion);
-        Navegador->Navega(direccion);
+        Navegador->Navega(direccion, v->dxcall);
     } else {
         Trace("Skipping page load");
     }

@@ -14,7 +14,7 @@ Navegacion::Navegacion(QObject* parent)
 
 Navegacion::~Navegacion() { AbortaTodo(); }
 
-void Navegacion::Navega(const QString& url) {
+void Navegacion::Navega(const QString& url, const QString& indicativo) {
     if (abortar_->load()) return;
     inet::Request peticion;
     peticion.Url = url;
@@ -25,7 +25,7 @@ void Navegacion::Navega(const QString& url) {
     peticion.CaFile = inet::CaFileFromEnvironment();
     const int numero = siguiente_++;
     std::shared_ptr<std::atomic<bool>> abortar = abortar_;
-    hilos_.push_back({numero, std::thread([this, numero, peticion, abortar]() mutable {
+    hilos_.push_back({numero, indicativo, std::thread([this, numero, peticion, abortar]() mutable {
                           peticion.Abort = abortar.get();
                           const inet::Result resultado = inet::Transfer(peticion);
                           // Queued to the window's thread; dropped if this object is gone by then.
@@ -35,18 +35,20 @@ void Navegacion::Navega(const QString& url) {
 }
 
 void Navegacion::Termina(int numero, const inet::Result& resultado) {
+    QString indicativo;
     for (auto it = hilos_.begin(); it != hilos_.end(); ++it) {
         if (it->numero != numero) continue;
         it->hilo.join();  // its last step was to queue this call
+        indicativo = it->indicativo;
         hilos_.erase(it);
         break;
     }
     if (abortar_->load() || numero < ultimaMostrada_) return;
     ultimaMostrada_ = numero;
     if (resultado.Ok())
-        emit Respuesta(TextoDePagina(resultado.Body));
+        emit Respuesta(TextoDePagina(resultado.Body), indicativo);
     else
-        emit Fallo(resultado.Number, resultado.Description);
+        emit Fallo(resultado.Number, resultado.Description, indicativo);
 }
 
 void Navegacion::AbortaTodo() {

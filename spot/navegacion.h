@@ -1,6 +1,7 @@
 // The browser's navigation to the spot service. Each address is fetched on a thread of
 // its own through the transfer layer, so the window and the poll never wait for the
-// service; the answer comes back on the window's thread.
+// service; the answer comes back on the window's thread with the callsign of the spot
+// it answers.
 //
 // - Every request runs to its end: each one is a spot, and a newer one does not cancel
 //   an older one. Only the newest answer to arrive so far is shown: an older request's
@@ -26,7 +27,7 @@ public:
     ~Navegacion() override;
 
     // Starts fetching the address and returns at once; nothing after AbortaTodo().
-    void Navega(const QString& url);
+    void Navega(const QString& url, const QString& indicativo);
     void AbortaTodo();
     // Requests whose answer has not come back yet.
     int EnCurso() const { return int(hilos_.size()); }
@@ -39,12 +40,13 @@ public:
     static QString TextoDePagina(const QByteArray& cuerpo);
 
 signals:
-    void Respuesta(const QString& html);
-    void Fallo(int numero, const QString& descripcion);
+    void Respuesta(const QString& html, const QString& indicativo);
+    void Fallo(int numero, const QString& descripcion, const QString& indicativo);
 
 private:
     struct Hilo {
         int numero;
+        QString indicativo;
         std::thread hilo;
     };
     void Termina(int numero, const inet::Result& resultado);

@@ -9,6 +9,13 @@ namespace {
 // The text or its first four characters, by the locator option.
 QString Locator(const QString& locator, int locators) { return locators == 4 ? locator.left(4) : locator; }
 
+// A heading and its lines, all already HTML.
+QString Aviso(const QString& titulo, const QStringList& lineas) {
+    QString html = "<html><body><h3 style=\"color:#a00000\">" + titulo + "</h3>";
+    for (const QString& l : lineas) html += "<p>" + l + "</p>";
+    return html + "</body></html>";
+}
+
 }  // namespace
 
 std::optional<QDateTime> Fecha(const QVariant& campo) {
@@ -84,6 +91,23 @@ QString DireccionSpot(const QString& servidor, const ValoresSpot& v, int locator
            "&dxloc=" + CodificaValor(Locator(v.dxloc, locators)) + "&prop=" + CodificaValor(v.prop) +
            "&remark=" + url_helper::CodificaURL(v.remark) + (locators == 0 ? "&fmto=6" : "&fmto=1") +
            "&src=pexwin&Lan=" + CodificaValor(idioma);
+}
+
+QString PaginaFallo(const QString& indicativo, const QString& motivo, const QString& idioma) {
+    const bool espanyol = idioma == QLatin1String("S");
+    const QString i = indicativo.toHtmlEscaped();
+    return Aviso(espanyol ? "No se ha podido enviar el DX-Spot de " + i : "The DX-Spot of " + i + " could not be sent",
+                 {motivo.toHtmlEscaped(), espanyol ? QString::fromUtf8("Pexwin no volverá a enviarlo.")
+                                                   : QStringLiteral("Pexwin will not send it again.")});
+}
+
+QString PaginaVacia(const QString& indicativo, const QString& idioma) {
+    const bool espanyol = idioma == QLatin1String("S");
+    const QString i = indicativo.toHtmlEscaped();
+    return Aviso(espanyol ? QString::fromUtf8("El servicio de spots ha enviado una respuesta vacía al DX-Spot de ") + i
+                          : "The spot service sent an empty answer to the DX-Spot of " + i,
+                 {espanyol ? QString::fromUtf8("No se sabe si lo ha aceptado. Pexwin no volverá a enviarlo.")
+                           : QStringLiteral("Whether it was accepted is not known. Pexwin will not send it again.")});
 }
 
 }  // namespace spot

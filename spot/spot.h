@@ -1,5 +1,6 @@
 // One spot from the newest QSO of the log: when that QSO is due, the values the spot
-// carries, the text the user confirms and the address of the request.
+// carries, the text the user confirms, the address of the request and the page shown
+// when no answer of the service's can be.
 #pragma once
 
 #include <QDateTime>
@@ -53,5 +54,12 @@ std::optional<ValoresSpot> Valores(const RegistroLog& r, const Opciones& o);
 QString TextoSpot(const ValoresSpot& v, int locators);
 // "https://" + servidor + the path and the query, each value percent-encoded.
 QString DireccionSpot(const QString& servidor, const ValoresSpot& v, int locators, const QString& idioma);
+
+// The page shown in place of the service's answer, in the language of `idioma` ("S"
+// Spanish, else English): the spot of `indicativo` was not sent and `motivo` says why,
+// or the service's answer to it had nothing to show. The callsign (from the log) and
+// the reason (the network's words) are shown as text, never read as markup.
+QString PaginaFallo(const QString& indicativo, const QString& motivo, const QString& idioma);
+QString PaginaVacia(const QString& indicativo, const QString& idioma);
 
 }  // namespace spot

@@ -1,5 +1,6 @@
 // The poll on the real window, one tick at a time: which QSO is due, the question, the
-// request the service receives raw, the answer page, and the failures of the log.
+// request the service receives raw, the answer page, and the failures of the service
+// and of the log.
 #include "tests/spot/fixture_pexwin.h"
 
 #include "platform/navegador.h"
@@ -10,7 +11,36 @@
 
 #include <sqlite3.h>
 
-using Sondeo = PexwinTest;
+class Sondeo : public PexwinTest {
+protected:
+    // A fresh window in the language whose last page is the service's answer to a spot
+    // of VK2ABC.
+    void TrasUnSpotAceptado(int idioma = 2) {
+        w.reset();
+        module1::ReiniciaEstado();
+        CarpetaNueva();
+        servidor->ClearRequests();
+        servidor->Handle(RutaSpot, PaginaSpot);
+        Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {idioma});
+        Abierta();
+        Anyade(Reciente("VK2ABC"));
+        Sondea();
+        ASSERT_TRUE(EsperaHasta([this] { return w->WebBrowser1->toPlainText().contains("DX-Spot VK2ABC"); }));
+    }
+    // The QSO after it, sent at once; what the service made of it is on the page.
+    Qso EnviaOtro(const QString& indicativo) {
+        Qso q = Reciente();
+        q.Estacion = indicativo;
+        q.FechaHora = Hace(20);
+        q.HoraFin = Hace(5);
+        Anyade(q);
+        Sondea();
+        return q;
+    }
+    void ServicioCaido() {
+        module1::Estado().ServidorSpots = QString("127.0.0.1:%1").arg(testsupport::ClosedPort());
+    }
+};
 
 namespace {
 
@@ -319,6 +349,91 @@ TEST_F(Sondeo, AFailedRequestIsToldInTheStatusLine) {
         EXPECT_TRUE(Traza().contains("Page load failed. " + motivo));
         EXPECT_EQ(Consultas().size(), 1u);
         EXPECT_FALSE(w->WebBrowser1->toPlainText().contains("BAD"));
+    }
+}
+
+// The service goes down after a spot it accepted: the next QSO's failure takes the
+// accepted one's place on the page, in the user's language, and the QSO stays handled.
+TEST_F(Sondeo, AFailedSpotReplacesTheLastAnswerOnThePageInTheLanguage) {
+    struct Caso { int idioma; const char* captura; const char* titulo; const char* motivo; const char* otraVez; } casos[] = {
+        {2, "pexwin-fallo-en.png", "The DX-Spot of DL1XYZ could not be sent",
+         "The spot service did not answer. Error 35799: ", "Pexwin will not send it again."},
+        {1, "pexwin-fallo-es.png", "No se ha podido enviar el DX-Spot de DL1XYZ",
+         "El servicio de spots no ha respondido. Error 35799: ", "Pexwin no volverá a enviarlo."},
+        {3, "pexwin-fallo-ca.png", "No se ha podido enviar el DX-Spot de DL1XYZ",
+         "El servicio de spots no ha respondido. Error 35799: ", "Pexwin no volverá a enviarlo."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        ASSERT_NO_FATAL_FAILURE(TrasUnSpotAceptado(c.idioma));
+        ServicioCaido();
+        const Qso q = EnviaOtro("DL1XYZ");
+        const QString pagina = w->WebBrowser1->toPlainText();
+        EXPECT_FALSE(pagina.contains("VK2ABC")) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(c.titulo))) << pagina.toStdString();
+        EXPECT_TRUE(w->TextoEstado().startsWith(QString::fromUtf8(c.motivo))) << w->TextoEstado().toStdString();
+        // The reason on the page is the status line's, curl's words included.
+        EXPECT_TRUE(pagina.contains(w->TextoEstado())) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QString::fromUtf8(c.otraVez))) << pagina.toStdString();
+        const QString copia = qEnvironmentVariable("PEXWIN_TEST_CAPTURAS");
+        if (!copia.isEmpty()) w->grab().save(copia + "/" + c.captura, "PNG");
+
+        // Handled all the same: not sent again once the service is back.
+        EXPECT_EQ(module1::Estado().UltFechaHora, dao::DateFromStored(q.HoraFin.toString()));
+        module1::Estado().ServidorSpots = QString("127.0.0.1:%1").arg(servidor->Port());
+        Sondea();
+        EXPECT_EQ(Consultas().size(), 1u);
+        EXPECT_TRUE(w->WebBrowser1->toPlainText().contains("DL1XYZ"));
+    }
+}
+
+// Every way a spot can come back without an answer to show leaves no earlier answer on
+// the page; the callsign from the log and the reason are shown as text, never as markup.
+TEST_F(Sondeo, EveryKindOfFailedSpotIsToldOnThePageAsText) {
+    const QString indicativo = "EA8/<b>X</b>&amp;<img src=a>";
+    const struct {
+        const char* nombre;
+        int estado;
+        std::string cuerpo;
+        int retraso;
+        const char* titulo;
+        const char* motivo;  // in the status line and on the page
+    } casos[] = {
+        {"refused", 0 /* nothing listens */, "", 0, "could not be sent", "Error 35799: "},
+        {"HTTP error", 503, "<html><body>DX-Spot OK</body></html>", 0, "could not be sent",
+         "Error 35799: The server answered with HTTP status 503"},
+        {"time-out", 200, "", 3000, "could not be sent", "Error 35761: "},
+        {"empty", 200, "", 0, "sent an empty answer", nullptr},
+        {"blank", 200, "<html><head><script>x()</script></head><body> <br><!-- -->&nbsp;</body></html>", 0,
+         "sent an empty answer", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_NO_FATAL_FAILURE(TrasUnSpotAceptado());
+        w->Navegador->TimeoutMs = 500;
+        if (c.estado == 0) {
+            ServicioCaido();
+        } else {
+            servidor->Handle(RutaSpot, [&c](const testsupport::LoggedRequest&) {
+                testsupport::Reply a;
+                a.status = c.estado;
+                a.body = c.cuerpo;
+                a.contentType = "text/html";
+                a.delayMs = c.retraso;
+                return a;
+            });
+        }
+        const Qso q = EnviaOtro(indicativo);
+        const QString pagina = w->WebBrowser1->toPlainText();
+        EXPECT_FALSE(pagina.contains("VK2ABC")) << pagina.toStdString();
+        EXPECT_FALSE(pagina.contains("DX-Spot OK")) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QString(c.titulo))) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(indicativo)) << pagina.toStdString();
+        if (c.motivo) {
+            EXPECT_TRUE(w->TextoEstado().contains(c.motivo)) << w->TextoEstado().toStdString();
+            EXPECT_TRUE(pagina.contains(w->TextoEstado())) << pagina.toStdString();
+        }
+        EXPECT_EQ(module1::Estado().UltFechaHora, dao::DateFromStored(q.HoraFin.toString()));
     }
 }
 

@@ -1,9 +1,10 @@
-// One spot from the newest QSO: when it is due, its values, the confirmation text and
-// the request's address with the query keys in their order.
+// One spot from the newest QSO: when it is due, its values, the confirmation text, the
+// request's address with the query keys in their order, and the pages of a failed spot.
 #include "spot/spot.h"
 
 #include "platform/db.h"
 
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace spot;
@@ -165,4 +166,25 @@ TEST(SpotDireccion, CarriesTheKeysInOrderWithEveryValueEncoded) {
     EXPECT_EQ(DireccionSpot("127.0.0.1:8443", raro, 4, "E"),
               "https://127.0.0.1:8443/sendspots/sendspot.php?mycall=YOMISMO%40&dxcall=EA8%2FDL1XYZ%26fmto%3D9"
               "&freq=7074.0&myloc=JN&dxloc=IO91&prop=E%20S&remark=&fmto=1&src=pexwin&Lan=E");
+}
+
+TEST(SpotPagina, ShowsTheCallsignAndTheReasonAsTextInTheLanguage) {
+    const QString indicativo = "EA8/<b>X</b>&amp;";
+    const QString motivo = "Error 35799: <img src=/etc/passwd> & <a href=x>here</a>";
+    struct Caso { QString pagina; const char* titulo; bool conMotivo; } casos[] = {
+        {PaginaFallo(indicativo, motivo, "E"), "The DX-Spot of EA8/<b>X</b>&amp; could not be sent", true},
+        {PaginaFallo(indicativo, motivo, "S"), "No se ha podido enviar el DX-Spot de EA8/<b>X</b>&amp;", true},
+        {PaginaVacia(indicativo, "E"), "The spot service sent an empty answer to the DX-Spot of EA8/<b>X</b>&amp;",
+         false},
+        {PaginaVacia(indicativo, "S"),
+         "El servicio de spots ha enviado una respuesta vacía al DX-Spot de EA8/<b>X</b>&amp;", false},
+    };
+    for (const Caso& c : casos) {
+        QTextDocument documento;
+        documento.setHtml(c.pagina);
+        const QString texto = documento.toPlainText();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.titulo))) << texto.toStdString();
+        if (c.conMotivo) EXPECT_TRUE(texto.contains(motivo)) << texto.toStdString();
+        EXPECT_FALSE(c.pagina.contains("<b>") || c.pagina.contains("<img") || c.pagina.contains("<a "));
+    }
 }
