@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -297,6 +298,23 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
     if (msg.contains("syntax error") || msg.startsWith("incomplete input"))
         throw DaoError(ErrQuerySyntax, "Syntax error in the query. " + text);
     throw DaoError(ErrGeneric, text);
+}
+
+// A journal left by a crash must be rolled back and removed before the file can be read,
+// and removing it writes the folder: where the user cannot write the folder, the folder
+// is what stands in the way, not the disk or the file.
+void ThrowIfJournalInClosedFolder(const QString& path, int rc) {
+    const int base = rc & 0xff;
+    if (base != SQLITE_IOERR && base != SQLITE_CANTOPEN && base != SQLITE_READONLY && base != SQLITE_PERM) return;
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QString journal = real + "-journal";
+    const QString folder = QFileInfo(real).absolutePath();
+    if (!QFileInfo(journal).isFile() || ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0)
+        return;
+    throw DaoError(ErrPathFileAccess, "Path/File access error: '" + path + "' has a journal left by an interrupted change ('" +
+                                          journal + "') that cannot be rolled back, because the folder '" + folder +
+                                          "' cannot be written.");
 }
 
 bool g_injectStartFailure = false;
@@ -1096,6 +1114,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
     if (rc != SQLITE_OK) {
         const QString msg = state->db ? QString::fromUtf8(sqlite3_errmsg(state->db)) : QString();
         state->Close();
+        ThrowIfJournalInClosedFolder(path, rc);
         ThrowSqlite(nullptr, rc, msg, path);
     }
     sqlite3_busy_timeout(state->db, g_busyWaitMs);
@@ -1110,6 +1129,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
         state->Close();
         if ((rc2 & 0xff) == SQLITE_NOTADB || (rc2 & 0xff) == SQLITE_CORRUPT)
             throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format '" + path + "'.");
+        ThrowIfJournalInClosedFolder(path, rc2);
         ThrowSqlite(nullptr, rc2, msg, path);
     }
     Database db;

@@ -20,6 +20,9 @@
 // - A read-only open (the old engine's read-only argument) serves a file the user may not
 //   write, in a folder the user may not write, as long as the file is in a rollback
 //   journal mode (WAL needs side files beside it); every write through it fails with 3027.
+// - A journal left beside the file by a crash must be rolled back and removed before the
+//   file is read. In a folder the user cannot write, any open then fails with 75, naming
+//   the file and the folder; both files stay as they are.
 #pragma once
 
 #include <QDateTime>
@@ -38,6 +41,7 @@ namespace dao {
 // Error numbers the callers rely on.
 enum ErrorNumber : int {
     ErrPermissionDenied = 70,      // exclusive open of a file we may not write
+    ErrPathFileAccess = 75,        // a folder that must be written cannot be, or a file cannot be synced
     ErrNoCurrentRecord = 3021,
     ErrFileNotFound = 3024,
     ErrRecordDeleted = 3167,       // the current row is no longer in its table

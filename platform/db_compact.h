@@ -28,9 +28,6 @@
 
 namespace dao {
 
-// Error number of the old runtime for a path or file access error.
-inline constexpr int ErrPathFileAccess = 75;
-
 void CompactInPlace(const QString& path);
 
 // Tests: the call that makes a file or a folder durable, fsync by default; 0 or -1 with

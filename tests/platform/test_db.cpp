@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dao;
 using testsupport::TempDir;
@@ -737,4 +739,114 @@ TEST(DbReadOnly, AReadOnlyOpenStillTakesItsShareOfTheLock) {
     testsupport::WriteFile(text, "Dear sir,\n");
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(text, false, true); }), ErrUnrecognizedFormat);
     EXPECT_EQ(ErrorOf([&] { ws.OpenDatabase(dir.file("none.mdb"), false, true); }), ErrFileNotFound);
+}
+
+namespace {
+
+// A program killed halfway through a transaction, as it leaves the disk: the database
+// with some of the transaction's pages written over, and the hot journal that puts them
+// back. The committed rows: 300, each with its text in small letters.
+QString CrashImage(const TempDir& dir, const QString& name) {
+    TempDir staging;
+    const QString original = PlainDb(staging, name,
+                                     "CREATE TABLE log (n INTEGER, t TEXT);"
+                                     "WITH RECURSIVE i(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM i WHERE n < 300) "
+                                     "INSERT INTO log SELECT n, lower(hex(randomblob(400))) FROM i;");
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(QFile::encodeName(original).constData(), &db), SQLITE_OK);
+    // A small page cache spills the changed pages into the file before any commit.
+    EXPECT_EQ(sqlite3_exec(db, "PRAGMA cache_size=10; BEGIN; UPDATE log SET t = upper(t);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QString path = dir.file(name);
+    EXPECT_TRUE(QFile::copy(original, path));
+    EXPECT_TRUE(QFile::copy(original + "-journal", path + "-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_NE(testsupport::ReadFile(path), testsupport::ReadFile(original)) << "no page was written before the crash";
+    return path;
+}
+
+// Rows of the crash image as another SQLite program reads them: the rollback done first.
+int CommittedRows(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    int rows = -1;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM log WHERE t = lower(t)", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        rows = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The folder open or closed to the user who opens its files, for as long as it lives.
+// Root writes every folder: then the files are given to user 65534, who opens them
+// through the helper, and the folder is root's.
+class Carpeta {
+public:
+    // diarioAjeno: the journal cannot be written either.
+    Carpeta(const TempDir& dir, bool escribible, bool diarioAjeno = false) : carpeta_(QFile::encodeName(dir.path())) {
+        if (::geteuid() != 0) {
+            EXPECT_EQ(::chmod(carpeta_.constData(), escribible ? 0700 : 0555), 0);
+            if (diarioAjeno) EXPECT_EQ(::chmod(QFile::encodeName(dir.file("log.mdb-journal")).constData(), 0444), 0);
+            return;
+        }
+        EXPECT_EQ(::chmod(carpeta_.constData(), escribible ? 0777 : 0755), 0);
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (!diarioAjeno || !f.endsWith("-journal"))
+                EXPECT_EQ(::chown(QFile::encodeName(dir.file(f)).constData(), 65534, 65534), 0);
+    }
+    ~Carpeta() { ::chmod(carpeta_.constData(), 0700); }
+
+private:
+    QByteArray carpeta_;
+};
+
+// What the engine answers another user, or the user the folder is closed to.
+std::pair<int, QString> AbreComoOtro(const QString& path, const QString& modo) {
+    QProcess p;
+    p.start(testsupport::BinDir() + "/otrousuario", {"abre", path, modo});
+    EXPECT_TRUE(p.waitForFinished(15000));
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    bool numero = false;
+    const int n = salida.section(' ', 0, 0).toInt(&numero);
+    EXPECT_TRUE(numero) << salida.toStdString() << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    return {n, salida.section(' ', 1)};
+}
+
+}  // namespace
+
+// A crash's journal in a folder the user cannot write cannot be rolled back and removed:
+// the folder is what stands in the way, so the answer is the folder's error, naming both,
+// and the crash image stays whole for a user who can write there.
+TEST(DbHotJournal, AHotJournalInAFolderTheUserCannotWriteIsAPathErrorNamingTheFileAndFolder) {
+    struct Caso {
+        const char* modo;
+        bool escribible;
+        bool diarioAjeno = false;
+    };
+    for (const Caso& c : {Caso{"compartida", false}, Caso{"exclusiva", false}, Caso{"lectura", false},
+                          Caso{"compacta", false}, Caso{"compartida", false, true}, Caso{"compartida", true}}) {
+        SCOPED_TRACE(testing::Message() << c.modo << (c.escribible ? ", the folder writable" : "")
+                                        << (c.diarioAjeno ? ", the journal read-only" : ""));
+        TempDir dir;
+        const QString path = CrashImage(dir, "log.mdb");
+        {
+            Carpeta carpeta(dir, c.escribible, c.diarioAjeno);
+            const auto [numero, descripcion] = AbreComoOtro(path, c.modo);
+            if (c.escribible) {
+                // Rolled back and opened.
+                EXPECT_EQ(numero, 0) << descripcion.toStdString();
+                EXPECT_FALSE(QFile::exists(path + "-journal"));
+            } else {
+                EXPECT_EQ(numero, ErrPathFileAccess) << descripcion.toStdString();
+                EXPECT_TRUE(descripcion.contains("'" + path + "'")) << descripcion.toStdString();
+                EXPECT_TRUE(descripcion.contains("'" + dir.path() + "'")) << descripcion.toStdString();
+                EXPECT_TRUE(QFile::exists(path + "-journal"));
+            }
+        }
+        EXPECT_EQ(CommittedRows(path), 300);
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
+    }
 }

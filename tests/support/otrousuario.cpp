@@ -11,6 +11,11 @@
 //       Binds SOCKET with root's file access (in the tests' user's own folder), then
 //       listens and serves as user 65534: accepts one conversation and accepts each of
 //       its frames. Prints "listening" once the socket answers.
+//   otrousuario abre PATH compartida|exclusiva|lectura|compacta
+//       Opens the database PATH through the engine (shared, exclusive, read-only) or
+//       compacts it, as user 65534 in every respect when run as root, else as the user
+//       who runs it. Prints "0 opened", or the error's number and description.
+#include "platform/db_compact.h"
 #include "platform/dde.h"
 
 #include <QFile>
@@ -18,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <grp.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -113,9 +119,32 @@ int Sirve(const char* ruta) {
     return 0;
 }
 
+int Abre(const char* ruta, const char* modo) {
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nadie) != 0 || setuid(Nadie) != 0)) {
+        std::printf("setuid: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const QString path = QFile::decodeName(ruta);
+    try {
+        if (std::strcmp(modo, "compacta") == 0) {
+            dao::CompactInPlace(path);
+        } else {
+            dao::Workspace ws = dao::DBEngine::Instance().CreateWorkspace("WRKOtro", "admin", "", 2);
+            ws.OpenDatabase(path, std::strcmp(modo, "exclusiva") == 0, std::strcmp(modo, "lectura") == 0);
+            ws.Close();
+        }
+    } catch (const dao::DaoError& e) {
+        std::printf("%d %s\n", e.Number, e.Description.toUtf8().constData());
+        return 0;
+    }
+    std::printf("0 opened\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "abre") == 0) return Abre(argv[2], argv[3]);
     if (getuid() != 0) {
         std::fprintf(stderr, "otrousuario runs as root\n");
         return 2;
@@ -125,6 +154,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(orden, "carpeta") == 0 && argc == 3) return Carpeta(argv[2]);
     if (std::strcmp(orden, "sirve") == 0 && argc == 3) return Sirve(argv[2]);
     std::fprintf(stderr,
-                 "usage: otrousuario conecta SOCKET TOPIC carpeta|credencial | carpeta PATH | sirve SOCKET\n");
+                 "usage: otrousuario conecta SOCKET TOPIC carpeta|credencial | carpeta PATH | sirve SOCKET | "
+                 "abre PATH compartida|exclusiva|lectura|compacta\n");
     return 2;
 }
