@@ -239,8 +239,9 @@ private:
     void PonTextosIdioma();
     // The database steps of the start-up, each retried after the maintenance when the
     // user asks; false when the program was ended instead.
-    bool PasoBaseDatos(const std::function<void()>& paso);
-    bool TrataFalloBaseDatos(int numero, const QString& descripcion);
+    // A database step and its handler; ruta: the file the step opens, if one.
+    bool PasoBaseDatos(const std::function<void()>& paso, const QString& ruta = QString());
+    bool TrataFalloBaseDatos(int numero, const QString& descripcion, const QString& ruta);
     bool PasosConfiguracion();
     void LayoutPestanya0(int W);
     void LayoutPestanya1(int W, int H);

@@ -6,6 +6,7 @@
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
 #include "maintenance/mantenimiento.h"
+#include "platform/db_repair.h"
 #include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -83,7 +84,9 @@ bool WPrincipal::Carga() {
     modulo::ReiniciaCachePrefijos();
     CarpetaDatos = QFileInfo::exists(programa + "/tablas.mdb") ? programa : CarpetaDatosAlternativa;
 
-    // The database steps: a failure goes to the handler, which may retry the step.
+    // The database steps: a failure goes to the handler, which may retry the step. A
+    // damaged configuration is repaired where it is opened, when the user asks to retry.
+    e.ReparaDanyada = mantenimiento::ReparaAlAbrir;
     dao::DBEngine* motor = nullptr;
     e.Contexto = "Creating Workspace for WRKConfig";
     if (!PasoBaseDatos([&] { motor = &dao::DBEngine::Instance(); })) return false;
@@ -94,7 +97,8 @@ bool WPrincipal::Carga() {
     e.Contexto = "Creating Workspace for WRKTablas";
     if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
     e.Contexto = "Opening TABLAS database";
-    if (!PasoBaseDatos([&] { e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, CarpetaDatos + "/tablas.mdb"); }))
+    const QString rutaTablas = CarpetaDatos + "/tablas.mdb";
+    if (!PasoBaseDatos([&] { e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, rutaTablas); }, rutaTablas))
         return false;
     const QString rutaIOTA = CarpetaDatos + "/awards/iota.mdb";
     HayIOTA = false;
@@ -102,10 +106,14 @@ bool WPrincipal::Carga() {
         e.Contexto = "Creating Workspace for WRKIOTA";
         if (!PasoBaseDatos([&] { WRKIOTA = motor->CreateWorkspace("Bralto3", "admin", "", 2); })) return false;
         e.Contexto = "Opening IOTA database " + rutaIOTA;
-        if (!PasoBaseDatos([&] {
-                dbIOTA = modulo::AbrirSoloLectura(WRKIOTA, rutaIOTA);
-                HayIOTA = true;
-            }))
+        if (!PasoBaseDatos(
+                [&] {
+                    // Beyond repair, as the user was told: the program goes on without it.
+                    if (modulo::EsIrreparable(rutaIOTA)) return;
+                    dbIOTA = modulo::AbrirSoloLectura(WRKIOTA, rutaIOTA);
+                    HayIOTA = true;
+                },
+                rutaIOTA))
             return false;
     }
 
@@ -277,7 +285,7 @@ void WPrincipal::PonTextosIdioma() {
     GridManager->setToolTip(T("TTTFGLista"));
 }
 
-bool WPrincipal::PasoBaseDatos(const std::function<void()>& paso) {
+bool WPrincipal::PasoBaseDatos(const std::function<void()>& paso, const QString& ruta) {
     for (;;) {
         int numero = 0;
         QString descripcion;
@@ -293,12 +301,20 @@ bool WPrincipal::PasoBaseDatos(const std::function<void()>& paso) {
             numero = dao::ErrGeneric;
             descripcion = QString::fromLocal8Bit(fallo.what());
         }
-        if (!TrataFalloBaseDatos(numero, descripcion)) return false;
+        if (!TrataFalloBaseDatos(numero, descripcion, ruta)) return false;
     }
 }
 
-bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion) {
+bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion, const QString& ruta) {
     modulo::EstadoModulo& e = modulo::Estado();
+    // The maintenance told the user this file is beyond repair and what follows: asking
+    // again would find it as it is.
+    if (dao::IsDamageError(numero) && !ruta.isEmpty() && modulo::EsIrreparable(ruta)) {
+        modulo::TraceCallbook("Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion +
+                              " (beyond repair)");
+        SalirPrograma();
+        return false;
+    }
     if (numero == dao::ErrAlreadyOpen) {
         prompt::MsgBox("DataBase already open. May be Bralto was already started", prompt::OKOnly, prompt::Critical,
                        Aviso);

@@ -35,6 +35,9 @@ struct Paso {
     bool mensajesFijos;                      // fixed English texts (the tables file)
     std::function<QString()> textoEnUso;
     std::function<void()> reabre;            // null: left closed
+    QString esquema;                         // the project's schema of the file
+    bool eligeOtro = false;                  // beyond repair, its reopening lets the user pick another
+    QString claveSinElla;                    // beyond repair: what the program does without it
 };
 
 QString EnUso(const QString& fichero) {
@@ -83,11 +86,15 @@ void Compacta(const Paso& p) {
     const QString texto2 = p.textosAlPrincipio ? TextoMantenimiento(p.clave2) : QString();
     progreso.Muestra(texto1);
     if (p.base) modulo::Ignorando([&] { (e.*p.base).Close(); });
-    if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoMantenimiento(p.clave2));
 
     // In place: the file is never missing, and a program that has it open goes on with it.
+    // A damaged file is repaired instead, which leaves it compact.
+    Salvamento estado = Salvamento::Sana;
     for (;;) {
         try {
+            estado = ReparaSiDanyada(p.nombre, ruta, p.esquema, QString(), p.claveSinElla);
+            if (estado != Salvamento::Sana) break;
+            if (!p.clave2.isEmpty()) progreso.PonTexto(p.textosAlPrincipio ? texto2 : TextoMantenimiento(p.clave2));
             if (direcc) Trace("Va a hacer DBEngine.CompactDatabase de " + ruta + " sobre " + ruta);
             dao::CompactInPlace(ruta);
             break;
@@ -105,7 +112,7 @@ void Compacta(const Paso& p) {
             throw Abandonado();
         }
     }
-    if (p.reabre) p.reabre();
+    if (p.reabre && (estado != Salvamento::Irreparable || p.eligeOtro)) p.reabre();
     progreso.close();
     if (direcc) Trace("Sale de CompactarDirecc");
 }
@@ -117,13 +124,14 @@ Paso PasoDirecc() {
             [] {
                 EstadoModulo& e = modulo::Estado();
                 e.dbDirecc = e.WRKDirecc.OpenDatabase(Programa() + "/direcc.mdb", false);
-            }};
+            },
+            "direcc"};
 }
 
 Paso PasoLog() {
     return {"CompactarLog", modulo::LeeIniLog, &EstadoModulo::dbLog, true, "ReparandoLog",
             "CompactandoLog", false, false, false, [] { return EnUso(" Libro.MDB "); },
-            [] { modulo::AbrirLog(false); }};
+            [] { modulo::AbrirLog(false); }, "log", true};
 }
 
 }  // namespace
@@ -136,7 +144,8 @@ void CompactarConfig() {
     // The question names the file as the INI file gives it, asked when the question comes.
     Compacta({"CompactarConfig", modulo::LeeIniConfig, &EstadoModulo::dbConfig, true,
               "ReparandoConfig", "CompactandoConfig", true, false, false,
-              [] { return EnUso(" " + modulo::LeeIniConfig() + " "); }, [] { modulo::AbrirConfig(false); }});
+              [] { return EnUso(" " + modulo::LeeIniConfig() + " "); }, [] { modulo::AbrirConfig(false); }, "config",
+              true});
 }
 
 void CompactarTablas() {
@@ -151,12 +160,13 @@ void CompactarTablas() {
               [] {
                   EstadoModulo& e = modulo::Estado();
                   e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, RutaTablas());
-              }});
+              },
+              "tablas", false, "BDSinTablas"});
 }
 
 void CompactarWork() {
     Compacta({"CompactarWork", [] { return Programa() + "/work.mdb"; }, nullptr, false, "ReparandoWork",
-              "CompactandoWork", false, true, false, nullptr, nullptr});
+              "CompactandoWork", false, true, false, nullptr, nullptr, "work"});
 }
 
 void CompactarVhf() {
@@ -164,7 +174,8 @@ void CompactarVhf() {
               "ReparandoVHF", QString(), false, true, false, nullptr, [] {
                   EstadoModulo& e = modulo::Estado();
                   e.dbVhf = e.WRKLog.OpenDatabase(Programa() + "/vhf.mdb", false);
-              }});
+              },
+              "vhf"});
 }
 
 void CompactarLaBD() {
@@ -191,8 +202,8 @@ void CompactarLaBD() {
         {"RebuildDirecc", RebuildDirecc},     {"CompactarDirecc", CompactarDirecc},
         {"CompactarLog", CompactarLog},       {"RebuildTablaLocators", RebuildTablaLocators},
         {"CompactarLog", CompactarLog},       {"CompactarConfig", CompactarConfig},
-        {"CompactarTablas", CompactarTablas}, {"CompactarWork", CompactarWork},
-        {"CompactarVhf", CompactarVhf}};
+        {"CompactarTablas", CompactarTablas}, {"ReparaIOTA", ReparaIOTA},
+        {"CompactarWork", CompactarWork},     {"CompactarVhf", CompactarVhf}};
     for (const auto& [nombre, paso] : pasos) {
         Trace(QStringLiteral("Going to call ") + nombre);
         paso();

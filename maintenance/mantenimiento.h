@@ -80,6 +80,29 @@ void LeeTextosMantenimiento();
 // Read on the first use when LeeTextosMantenimiento has not run.
 QString TextoMantenimiento(const QString& clave);
 
+// ---- Damaged files ------------------------------------------------------------------
+
+// The project's SQL schema of a database by its name ("log", "config", "tablas",
+// "direcc", "work", "vhf", "iota"), for a damaged file whose own cannot be read.
+QString EsquemaDe(const QString& nombre);
+
+enum class Salvamento { Sana, Reparada, Irreparable };
+// Before a step uses its file: when SQLite finds it damaged, it is repaired by salvage
+// (platform/db_repair.h) under a progress window of the key's text (none: the step's
+// own is up), and the user is told what was saved and where the damaged file is kept, or
+// that nothing could be read from it (followed by the text of claveSinElla, what the
+// program does without it); the same goes to the trace. A file found beyond repair is
+// remembered (modulo::MarcaIrreparable) and not looked at again. A failure of the repair
+// itself throws dao::DaoError, the file as it was.
+Salvamento ReparaSiDanyada(const QString& rutina, const QString& ruta, const QString& esquema,
+                           const QString& claveProgreso = QString(), const QString& claveSinElla = QString());
+// The repair AbrirConfig and AbrirLog offer (modulo::EstadoModulo::ReparaDanyada): a
+// failure of it is told; true when the file is usable.
+bool ReparaAlAbrir(const QString& ruta, const QString& esquema);
+// The IOTA database beside the tables file, repaired when damaged; beyond repair the
+// program goes on without it, and is told so once.
+void ReparaIOTA();
+
 // ---- Driver and compaction ------------------------------------------------------------
 
 void CompactarLaBD();

@@ -3,7 +3,9 @@
 #include "maintenance/mantenimiento.h"
 #include "maintenance/wprogreso.h"
 
+#include "platform/db_repair.h"
 #include "platform/paths.h"
+#include "shared/ignorando.h"
 #include "shared/modulo.h"
 #include "shared/pais.h"
 
@@ -234,6 +236,7 @@ void RebuildDirecc() {
             Trace("RebuildDirecc: " + ruta + " does not exist; nothing to repair");
             return;
         }
+        if (ReparaSiDanyada("RebuildDirecc", ruta, "direcc", "ReparandoDirecc") == Salvamento::Irreparable) return;
         e.dbDirecc = e.WRKDirecc.OpenDatabase(ruta, false);
     }
     Transaccion transaccion(e.dbDirecc);
@@ -258,7 +261,16 @@ void RebuildDirecc() {
 
 void RebuildTablaLocators() {
     modulo::EstadoModulo& e = modulo::Estado();
-    // The start-up's failed step may have been the one that opens the tables.
+    // The start-up's failed step may have been the one that opens the tables, which may
+    // be damaged: their entities and bands are what the QSOs are counted by.
+    if (dao::IsDamaged(RutaTablas())) {
+        modulo::Ignorando([&] { e.dbTablas.Close(); });
+        if (ReparaSiDanyada("RebuildTablaLocators", RutaTablas(), "tablas", "ReparandoTablas", "BDSinTablas") ==
+            Salvamento::Irreparable) {
+            Trace("RebuildTablaLocators: " + RutaTablas() + " cannot be read; the log is left as it is");
+            return;
+        }
+    }
     if (!e.dbTablas.IsOpen()) {
         e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, RutaTablas());
     }

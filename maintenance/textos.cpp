@@ -8,10 +8,14 @@ namespace mantenimiento {
 
 namespace {
 
-// Every key the maintenance shows, with the text it shows when the tables lack it.
+// Every key the maintenance shows, with the text it shows when the tables lack it: its
+// own texts of the repair in the three languages (Spanish, English, Catalan), since the
+// tables file may be the damaged one; the logging program's in English.
 const struct {
     const char* clave;
     const char* ingles;
+    const char* espanyol = nullptr;
+    const char* catalan = nullptr;
 } kTextos[] = {
     {"BRTWPrincipal", "Bralto"},
     {"NoResp", "Bralto - No answer from the server"},
@@ -32,6 +36,26 @@ const struct {
     {"ReparandoWork", "Repairing the work database..."},
     {"CompactandoWork", "Compacting the work database..."},
     {"ReparandoVHF", "Repairing the VHF database..."},
+    {"ReparandoIOTA", "Repairing the IOTA database...", "Reparando la base de datos de IOTA...",
+     "Reparant la base de dades d'IOTA..."},
+    {"BDReparada", "The database %1 was damaged and has been repaired: %2 rows of %3 tables were saved.",
+     "La base de datos %1 estaba dañada y se ha reparado: se han salvado %2 registros de %3 tablas.",
+     "La base de dades %1 estava malmesa i s'ha reparat: s'han salvat %2 registres de %3 taules."},
+    {"BDTablasIlegibles", "No row could be read from: %1.", "No se ha podido leer ningún registro de: %1.",
+     "No s'ha pogut llegir cap registre de: %1."},
+    {"BDTablasIncompletas", "Some rows were lost from: %1.", "Se han perdido registros de: %1.",
+     "S'han perdut registres de: %1."},
+    {"BDCopiaDanyada", "The damaged file is kept as:", "El fichero dañado se guarda como:",
+     "El fitxer malmès es guarda com a:"},
+    {"BDIrreparable",
+     "The database %1 is damaged and cannot be repaired: nothing could be read from it. It is left as it was.",
+     "La base de datos %1 está dañada y no se puede reparar: no se ha podido leer nada de ella. Se deja tal como "
+     "estaba.",
+     "La base de dades %1 està malmesa i no es pot reparar: no se n'ha pogut llegir res. Es deixa tal com estava."},
+    {"BDSinIOTA", "Bralto goes on without it: it shows no IOTA names.",
+     "Bralto sigue sin ella: no muestra nombres de IOTA.", "Bralto continua sense ella: no mostra noms d'IOTA."},
+    {"BDSinTablas", "Bralto cannot work without it and ends.", "Bralto no puede funcionar sin ella y termina.",
+     "Bralto no pot funcionar sense ella i acaba."},
 };
 
 // A database only read here; a file in write-ahead-log mode may need the plain open.
@@ -94,7 +118,8 @@ void LeeTextosMantenimiento() {
     ws.Close();
     for (const auto& t : kTextos) {
         const QString clave = QString::fromLatin1(t.clave);
-        if (!textos.contains(clave)) textos.insert(clave, QString::fromUtf8(t.ingles));
+        const char* propio = idioma == 1 && t.espanyol ? t.espanyol : idioma == 3 && t.catalan ? t.catalan : t.ingles;
+        if (!textos.contains(clave)) textos.insert(clave, QString::fromUtf8(propio));
     }
     Estado().Textos = std::move(textos);
 }

@@ -1,6 +1,7 @@
 // The logging program's INI file and the opening of its configuration and log databases.
 #include "shared/modulo.h"
 
+#include "platform/db_repair.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -44,7 +45,7 @@ struct Clase {
     std::optional<QString> (*pideArchivo)(const QString&);
     dao::Workspace EstadoModulo::*workspace;
     dao::Database EstadoModulo::*database;
-    QString tabla, campo, segundaLinea, trazaExito, rutina;
+    QString tabla, campo, segundaLinea, trazaExito, rutina, esquema;
 };
 
 void Abrir(const Clase& c, bool exclusivo) {
@@ -62,6 +63,9 @@ void Abrir(const Clase& c, bool exclusivo) {
             try {
                 e.*c.database = (e.*c.workspace).OpenDatabase(ruta, exclusivo);
                 (e.*c.database).TableDefFieldName(c.tabla, c.campo);
+                // A damaged page would fail a later read, where no repair is offered.
+                if (dao::IsDamaged(ruta))
+                    throw dao::DaoError(3049, "The database '" + ruta + "' is damaged and needs to be repaired.");
                 abierta = true;
                 Trace(c.trazaExito + ruta);
                 if (ruta != rutaIni) c.escribeIni(ruta);
@@ -93,10 +97,16 @@ void Abrir(const Clase& c, bool exclusivo) {
                                    prompt::OKOnly, prompt::Information, Aviso);
                     break;
                 default:
+                    // The user was told the file is beyond repair: another one, then.
+                    if (dao::IsDamageError(n) && EsIrreparable(ruta)) break;
                     // Yes tries the same file again at once; No lets the user pick another.
                     reintentar = prompt::MsgBox("Error" + NumeroEnTexto(n) + " " + e.Contexto + " " + descripcion +
                                                     CRLF + " Do you want to retry?",
                                                 prompt::YesNo, prompt::Critical, Aviso) == prompt::Yes;
+                    // A damaged file is found as damaged again: it is repaired first, and where
+                    // that cannot make it usable, the user picks another.
+                    if (reintentar && dao::IsDamageError(n))
+                        reintentar = e.ReparaDanyada && e.ReparaDanyada(ruta, c.esquema);
                     break;
                 }
             }
@@ -133,13 +143,13 @@ bool EscribeIniLog(const QString& path) { return EscribeRuta("LastOpenLog", path
 void AbrirConfig(bool exclusivo) {
     Abrir({LeeIniConfig, EscribeIniConfig, PideArchivoConfig, &EstadoModulo::WRKConfig, &EstadoModulo::dbConfig,
            "configuracion", "Idioma", "Please select a valid configuration file.", "Using Config: ",
-           " in AbrirConfig "},
+           " in AbrirConfig ", "config"},
           exclusivo);
 }
 
 void AbrirLog(bool exclusivo) {
     Abrir({LeeIniLog, EscribeIniLog, PideArchivoLog, &EstadoModulo::WRKLog, &EstadoModulo::dbLog, "log",
-           "FechaHora", "Please select a valid log file.", "Using Log: ", " in AbrirLog "},
+           "FechaHora", "Please select a valid log file.", "Using Log: ", " in AbrirLog ", "log"},
           exclusivo);
 }
 
@@ -151,6 +161,16 @@ dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta) {
     }
     return workspace.OpenDatabase(ruta, false, true);
 }
+
+namespace {
+QString Absoluta(const QString& ruta) { return QFileInfo(ruta).absoluteFilePath(); }
+}  // namespace
+
+void MarcaIrreparable(const QString& ruta) {
+    if (!EsIrreparable(ruta)) Estado().Irreparables << Absoluta(ruta);
+}
+
+bool EsIrreparable(const QString& ruta) { return Estado().Irreparables.contains(Absoluta(ruta)); }
 
 std::optional<QString> PideArchivoConfig(const QString& actual) {
     const std::optional<QString> elegido = Pide("Select the configuration file to use", actual);

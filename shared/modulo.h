@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -55,6 +56,13 @@ struct EstadoModulo {
     // main window's callsign box (none until the main window sets it).
     QString TituloATerminar;
     std::function<QString()> LectorIndicativo;
+
+    // Damaged databases: the repair the program offers for one (the maintenance's, set by
+    // Bralto; it tells the user what came of it), given the file and its schema's name
+    // ("config", "log"...); true when the file is usable now. And the files found beyond
+    // repair in this run, by their absolute paths: no question is asked again for them.
+    std::function<bool(const QString& ruta, const QString& esquema)> ReparaDanyada;
+    QStringList Irreparables;
 };
 
 EstadoModulo& Estado();
@@ -77,6 +85,9 @@ void AbrirLog(bool exclusivo = false);
 // a copy installed for every user (owned by root, in a folder the user cannot write)
 // serves as well. Failures throw dao::DaoError as OpenDatabase does.
 dao::Database AbrirSoloLectura(dao::Workspace& workspace, const QString& ruta);
+// A file found beyond repair in this run, and whether one is.
+void MarcaIrreparable(const QString& ruta);
+bool EsIrreparable(const QString& ruta);
 // The file chosen, nothing when the user cancels.
 std::optional<QString> PideArchivoConfig(const QString& actual);
 std::optional<QString> PideArchivoLog(const QString& actual);

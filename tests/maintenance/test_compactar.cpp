@@ -48,7 +48,7 @@ TEST_F(Compactar, TheDriverRunsItsStepsInOrderAndLeavesTheDatabasesOpenWithAllTh
     EXPECT_EQ(pasos, QStringList({"Entering CompactarLaBD", "Going to call RebuildDirecc", "Going to call CompactarDirecc",
                                   "Going to call CompactarLog", "Going to call RebuildTablaLocators",
                                   "Going to call CompactarLog", "Going to call CompactarConfig",
-                                  "Going to call CompactarTablas", "Going to call CompactarWork",
+                                  "Going to call CompactarTablas", "Going to call ReparaIOTA", "Going to call CompactarWork",
                                   "Going to call CompactarVhf", "Leaving CompactarLaBD"}));
     const modulo::EstadoModulo& e = modulo::Estado();
     for (const dao::Database* db : {&e.dbDirecc, &e.dbLog, &e.dbConfig, &e.dbTablas, &e.dbVhf})
@@ -292,7 +292,7 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
         const char* paso;
         void (*compacta)();
         const char* fichero;
-        bool retenido;  // held by another process in a transaction; otherwise damaged
+        bool retenido;  // held by another process in a transaction; otherwise the engine fails
         QString caja;   // %1: the error's description
         QString titulo;
         QString traza;
@@ -302,8 +302,8 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
          "Error in CompactarConfig. %1"},
         {"CompactarTablas", mantenimiento::CompactarTablas, "tablas.mdb", false, "%1", "Warning !",
          "Error in CompactarTablas. %1"},
-        {"CompactarDirecc", mantenimiento::CompactarDirecc, "direcc.mdb", false, "Error 3343 in CompactarDirecc. %1",
-         "Attention", "Error 3343 in CompactarDirecc. %1"},
+        {"CompactarDirecc", mantenimiento::CompactarDirecc, "direcc.mdb", false, "Error 3028 in CompactarDirecc. %1",
+         "Attention", "Error 3028 in CompactarDirecc. %1"},
         {"CompactarVhf", mantenimiento::CompactarVhf, "vhf.mdb", false, "%1", "Attention", "Error in CompactarVhf. %1"},
         // No question for the work database: the compaction itself finds it held.
         {"CompactarWork", mantenimiento::CompactarWork, "work.mdb", true, "%1", "Attention", "Error in CompactarWork. %1"},
@@ -319,16 +319,14 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
             holder = Retiene(ruta);
             descripcion = "Couldn't compact '" + ruta + "'; currently locked by another program.";
         } else {
-            // Cut in the middle: no longer a database.
-            QFile f(ruta);
-            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(f.resize(f.size() / 2));
-            f.close();
-            descripcion = "Unrecognized database format '" + ruta + "'.";
+            mantenimiento::LeeTextosMantenimiento();
+            dao::DBEngine::InjectStartFailureForTest(true);
+            descripcion = "Couldn't initialize the database engine.";
         }
         const QByteArray antes = testsupport::ReadFile(ruta);
         script->Answer(prompt::OK);
         EXPECT_THROW(c.compacta(), FinCapturado);
+        dao::DBEngine::InjectStartFailureForTest(false);
         ASSERT_EQ(script->Prompts().size(), 1u);
         EXPECT_EQ(Mensaje(0).text, c.caja.arg(descripcion));
         EXPECT_EQ(Mensaje(0).icon, prompt::Critical);

@@ -188,24 +188,92 @@ TEST_F(AbrirBases, ADatabaseHeldByAnotherProgramIsToldAsAlreadyOpen) {
     EXPECT_TRUE(IniTexto().contains("LastOpenLog=" + otra));
 }
 
-TEST_F(AbrirBases, AnUnexpectedErrorAsksToRetryYesRetriesTheFileAndNoOffersTheDialog) {
+// A damaged file is found damaged again however often it is tried: Yes repairs it first
+// where the program offers a repair, and the user picks another file where that cannot
+// make it usable. A file found beyond repair is not asked about again.
+TEST_F(AbrirBases, ADamagedFileAsksToRetryAndYesRepairsItOrOffersTheDialogNeverTheSameQuestion) {
     const QString rota = dir.file("rota.mdb");
-    testsupport::WriteFile(rota, "not a database at all, just text");
     const QString buena = BaseLog("buena.mdb");
+    const QByteArray basura = "not a database at all, just text";
+    enum Reparacion { Ninguna, Repara, NoPuede };
+    const struct Caso {
+        const char* nombre;
+        Reparacion reparacion;
+        prompt::Answer respuesta;
+        bool eligeOtra;  // the dialog follows the question
+    } casos[] = {
+        {"No", Repara, prompt::No, true},
+        {"no repair offered", Ninguna, prompt::Yes, true},
+        {"repaired", Repara, prompt::Yes, false},
+        {"beyond repair", NoPuede, prompt::Yes, true},  // last: the file stays known so below
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        testsupport::WriteFile(rota, basura);
+        Ini("[STARTUP]\r\nLastOpenLog=" + rota + "\r\n");
+        modulo::Estado().Contexto = "Opening";
+        modulo::Estado().Irreparables.clear();
+        QStringList reparadas;
+        if (c.reparacion != Ninguna)
+            modulo::Estado().ReparaDanyada = [&](const QString& ruta, const QString& esquema) {
+                reparadas << ruta + " " + esquema;
+                if (c.reparacion == NoPuede) {
+                    modulo::MarcaIrreparable(ruta);
+                    return false;
+                }
+                EXPECT_TRUE(QFile::remove(ruta));
+                EXPECT_TRUE(QFile::copy(buena, ruta));
+                return true;
+            };
+        else
+            modulo::Estado().ReparaDanyada = nullptr;
+        PromptScript script;
+        script.Answer(c.respuesta);
+        if (c.eligeOtra) script.ChooseFile(buena);
+        modulo::AbrirLog(false);
+        ASSERT_EQ(script.Prompts().size(), c.eligeOtra ? 2u : 1u);
+        const prompt::Message& m = script.Prompts()[0].message;
+        EXPECT_TRUE(m.text.startsWith("Error 3343 Opening Unrecognized database format")) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith("\r\n Do you want to retry?"));
+        EXPECT_EQ(m.buttons, prompt::YesNo);
+        if (c.eligeOtra) EXPECT_TRUE(script.Prompts()[1].isFileDialog);
+        EXPECT_EQ(modulo::Estado().dbLog.Name(), c.eligeOtra ? buena : rota);
+        const bool preguntada = c.respuesta == prompt::Yes && c.reparacion != Ninguna;
+        EXPECT_EQ(reparadas, preguntada ? QStringList{rota + " log"} : QStringList());
+        if (c.reparacion != Repara || c.respuesta == prompt::No) EXPECT_EQ(testsupport::ReadFile(rota), basura);
+        modulo::Estado().dbLog.Close();
+    }
+    // Asked for again, the file beyond repair goes straight to the dialog.
     Ini("[STARTUP]\r\nLastOpenLog=" + rota + "\r\n");
+    PromptScript script;
+    script.ChooseFile(buena);
+    modulo::AbrirLog(false);
+    ASSERT_EQ(script.Prompts().size(), 1u);
+    EXPECT_TRUE(script.Prompts()[0].isFileDialog);
+    modulo::Estado().ReparaDanyada = nullptr;
+}
+
+// A damaged page that opening does not read is found all the same, before a later read fails.
+TEST_F(AbrirBases, ADatabaseThatOpensButIsDamagedIsTakenAsDamaged) {
+    const QString ruta = BaseLog();
+    testsupport::Sql(ruta, "CREATE TABLE relleno (x TEXT)");
+    testsupport::Sql(ruta, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                           "INSERT INTO relleno SELECT hex(zeroblob(100)) FROM n");
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() - 4096);
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    Ini("[STARTUP]\r\nLastOpenLog=" + ruta + "\r\n");
     modulo::Estado().Contexto = "Opening";
     PromptScript script;
-    script.Answer(prompt::Yes).Answer(prompt::No).ChooseFile(buena);
-    modulo::AbrirLog(false);
-    ASSERT_EQ(script.Prompts().size(), 3u);
-    const prompt::Message& m = script.Prompts()[0].message;
-    EXPECT_TRUE(m.text.startsWith("Error 3343 Opening Unrecognized database format"));
-    EXPECT_TRUE(m.text.endsWith("\r\n Do you want to retry?"));
-    EXPECT_EQ(m.buttons, prompt::YesNo);
-    EXPECT_EQ(script.Prompts()[1].message.text, m.text);  // Yes: the same file again
-    EXPECT_TRUE(script.Prompts()[2].isFileDialog);        // No: choose another
-    EXPECT_EQ(modulo::Estado().dbLog.Name(), buena);
-    EXPECT_EQ(testsupport::ReadFile(rota), "not a database at all, just text");
+    script.Answer(prompt::No).CancelFile();
+    modulo::PonGanchoFin([](const char*) { throw FinCapturado{"FinPrograma"}; });
+    EXPECT_THROW(modulo::AbrirLog(false), FinCapturado);
+    ASSERT_FALSE(script.Prompts().empty());
+    EXPECT_TRUE(script.Prompts()[0].message.text.startsWith("Error 3049 Opening The database '" + ruta + "' is damaged"))
+        << script.Prompts()[0].message.text.toStdString();
+    modulo::PonGanchoFin(nullptr);
 }
 
 TEST_F(AbrirBases, CancelInThePickerEndsTheProgramWithNothingWritten) {
