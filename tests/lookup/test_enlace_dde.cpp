@@ -15,10 +15,34 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A program the test starts ends with the test process, should that die first (an abort
+// of a sanitizer, a crash): it gets SIGKILL then. `ademas` runs in it first.
+void AtaALaPrueba(QProcess& p, void (*ademas)() = nullptr) {
+    const pid_t prueba = ::getpid();
+    p.setChildProcessModifier([prueba, ademas] {
+        if (ademas) ademas();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The test may have died before the line above.
+        if (::getppid() != prueba) ::_exit(127);
+    });
+}
+
+// A program the test started, ended whichever way the test ends.
+class Programa : public QProcess {
+public:
+    Programa() { AtaALaPrueba(*this); }
+    ~Programa() override {
+        if (state() == NotRunning) return;
+        kill();
+        waitForFinished(5000);
+    }
+};
 
 // What one ddeclient run printed and how it ended.
 struct Salida {
@@ -35,7 +59,7 @@ struct Salida {
 class EnlaceDDETest : public VentanaTest {
 protected:
     QString runtime;
-    std::vector<std::unique_ptr<QProcess>> programas;
+    std::vector<std::unique_ptr<Programa>> programas;
 
     void SetUp() override {
         VentanaTest::SetUp();
@@ -45,11 +69,7 @@ protected:
         ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
     }
     void TearDown() override {
-        for (auto& p : programas) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->kill();
-            p->waitForFinished(5000);
-        }
+        programas.clear();
         VentanaTest::TearDown();
     }
 
@@ -63,7 +83,7 @@ protected:
     }
 
     QProcess& Bralto() {
-        programas.push_back(std::make_unique<QProcess>());
+        programas.push_back(std::make_unique<Programa>());
         QProcess& p = *programas.back();
         p.setProcessEnvironment(Entorno());
         p.start(testsupport::BinDir() + "/bralto", {});
@@ -80,7 +100,7 @@ protected:
 
     std::unique_ptr<QProcess> Cliente(const QStringList& pasos, double espera, const QString& servicio = "Bralto",
                                       const QString& topico = "TBralto") const {
-        auto c = std::make_unique<QProcess>();
+        auto c = std::make_unique<Programa>();
         c->setProcessEnvironment(Entorno());
         c->start(testsupport::BinDir() + "/ddeclient",
                  QStringList{servicio, topico} + pasos + QStringList{"--timeout", QString::number(espera)});
@@ -304,7 +324,7 @@ TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
         int tubo[2];
         ASSERT_EQ(::pipe(tubo), 0);
         p.setProcessEnvironment(Entorno());
-        p.setChildProcessModifier([] { ::signal(SIGPIPE, SIG_DFL); });
+        AtaALaPrueba(p, [] { ::signal(SIGPIPE, SIG_DFL); });
         const QString escritura = "/proc/self/fd/" + QString::number(tubo[1]);
         p.setStandardOutputFile(escritura);
         p.setStandardErrorFile(escritura);
@@ -314,7 +334,7 @@ TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
         ASSERT_TRUE(p.waitForStarted(10000));
     };
 
-    QProcess segundo;
+    Programa segundo;
     sinLector(segundo, "bralto", {});
     const QString traza = runtime + "/Trace_Doruna_Callbook.trz";
     ASSERT_TRUE(EsperaHasta([&] { return testsupport::ReadFile(traza).contains("another Bralto is running"); }, 20000));
@@ -323,7 +343,7 @@ TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
     segundo.kill();
     segundo.waitForFinished();
 
-    QProcess espera;
+    Programa espera;
     sinLector(espera, "ddeclient", {"Bralto", "TBralto", "wait", "TBIndicativo", "EA4SIG", "execute", "(TEST)"});
     EXPECT_EQ(Dde({"poke", "TBIndicativo", "EA4SIG"}).Lineas(), QStringList{"ACK"});
     ASSERT_TRUE(espera.waitForFinished(20000));
@@ -359,7 +379,7 @@ TEST_F(EnlaceDDETest, AMalformedCommandLineHoldsNoConversation) {
     };
     for (const QStringList& argumentos : lineas) {
         SCOPED_TRACE(argumentos.join(' ').toStdString());
-        QProcess c;
+        Programa c;
         c.setProcessEnvironment(Entorno());
         c.start(testsupport::BinDir() + "/ddeclient", argumentos);
         ASSERT_TRUE(c.waitForFinished(10000));
@@ -592,14 +612,17 @@ TEST_F(EnlaceDDETest, ASecondBraltoTellsTheUserInAMessageThatItTakesNoCommands) 
         });
         Ventana();
         ASSERT_TRUE(w->Carga());
-        EnlaceDDE enlace(*w);
-        EXPECT_FALSE(enlace.Inicia());
-        EXPECT_TRUE(Mensajes().isEmpty()) << "nothing holds the start-up";
-        w->show();
-        Procesa();
-        ASSERT_EQ(Mensajes(), QStringList{c.texto});
-        EXPECT_EQ(Mensaje(0).title, c.titulo);
-        EXPECT_EQ(Mensaje(0).icon, prompt::Information);
+        {
+            // The link refers to its window: it goes first, on every path.
+            EnlaceDDE enlace(*w);
+            EXPECT_FALSE(enlace.Inicia());
+            EXPECT_TRUE(Mensajes().isEmpty()) << "nothing holds the start-up";
+            w->show();
+            Procesa();
+            ASSERT_EQ(Mensajes(), QStringList{c.texto});
+            EXPECT_EQ(Mensaje(0).title, c.titulo);
+            EXPECT_EQ(Mensaje(0).icon, prompt::Information);
+        }
         w.reset();
         modulo::ReiniciaEstado();
         modulocb::ReiniciaEstado();
