@@ -39,7 +39,6 @@ bool IsDamageError(int number) { return number == 3049 || number == ErrUnrecogni
 
 namespace {
 
-constexpr int ErrPathFileAccess = 75;
 
 bool IsDamageCode(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
 
@@ -114,6 +113,7 @@ struct TableRead {
     bool fromProject = false;
     bool sqlComplete = false;        // SQLite read every row
     bool sqlReadAny = false;
+    bool pagesWhole = false;         // every page of its b-tree was read from the file
     std::map<qint64, Row> rows;      // by rowid; rows read by SQLite first
     std::vector<Row> rowsNoRowid;    // a table without rowid, as SQLite read it
     int columns = 0;
@@ -207,17 +207,25 @@ public:
     qint32 ApplicationId() const { return applicationId_; }
     qint64 PageCount() const { return pageCount_; }
 
-    // Every page of the b-tree under root: its table leaves go to leaves.
-    void Walk(qint64 root, std::vector<qint64>* leaves) {
+    // Every page of the b-tree under root: its table leaves go to leaves. True when every
+    // page it reached was sound.
+    bool Walk(qint64 root, std::vector<qint64>* leaves) {
         std::vector<qint64> stack{root};
         QSet<qint64> seen;
+        bool whole = true;
         while (!stack.empty()) {
             const qint64 n = stack.back();
             stack.pop_back();
-            if (n < 1 || n > pageCount_ || seen.contains(n)) continue;
+            if (seen.contains(n)) {
+                whole = false;
+                continue;
+            }
             seen.insert(n);
             const std::optional<Header> h = ReadHeader(n);
-            if (!h) continue;
+            if (!h) {
+                whole = false;
+                continue;
+            }
             owned_.insert(n);
             if (h->type == 13) {
                 if (leaves) leaves->push_back(n);
@@ -227,6 +235,7 @@ public:
                 stack.push_back(h->right);
             }
         }
+        return whole;
     }
 
     // Table leaf pages no b-tree of the schema reaches, nor the free list.
@@ -637,7 +646,8 @@ Salvage Read(const QString& path, const QString& fallbackSchema) {
         lacking.push_back(&t);
         if (t.entry.rootpage <= 0) continue;
         std::vector<qint64> leaves;
-        pages.Walk(t.entry.rootpage, &leaves);
+        // Its pages all sound, what SQLite stumbled on was no row of it.
+        t.pagesWhole = pages.Walk(t.entry.rootpage, &leaves);
         for (qint64 n : leaves)
             for (auto& [id, row] : pages.LeafRows(n))
                 if (int(row.size()) <= t.columns) t.rows.emplace(id, std::move(row));
@@ -702,7 +712,7 @@ Built Build(Salvage& s) {
         }
         RepairReport::Table report;
         report.name = t->entry.name;
-        report.complete = t->sqlComplete;
+        report.complete = t->sqlComplete || t->pagesWhole;
         const QString sqlRowid = "INSERT OR IGNORE INTO " + Quoted(t->entry.name) + " (" +
                                  (QStringList{"rowid"} + names).join(", ") + ") VALUES (" +
                                  QString("?, ").repeated(int(names.size()) + 1).chopped(2) + ")";
@@ -721,7 +731,7 @@ Built Build(Salvage& s) {
         };
         for (const auto& [rowid, row] : t->rows) put(&rowid, row);
         for (const Row& row : t->rowsNoRowid) put(nullptr, row);
-        report.unreadable = report.rows == 0 && !t->sqlComplete;
+        report.unreadable = report.rows == 0 && !report.complete;
         b.tables.push_back(report);
     }
     for (const SchemaEntry& e : s.others)

@@ -36,7 +36,7 @@ struct RepairReport {
     struct Table {
         QString name;
         long rows = 0;          // rows now in the repaired file
-        bool complete = true;   // SQLite read it whole: nothing of it was lost
+        bool complete = true;     // every page of it was read: nothing of it was lost
         bool unreadable = false;  // not one row could be read, and the table may have had some
     };
     bool repaired = false;      // a sound file now stands at the path
