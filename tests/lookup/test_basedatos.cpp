@@ -105,40 +105,148 @@ TEST_F(PasosBaseDatos, AnEngineThatCannotStartEndsAtOnceWithoutAWord) {
 }
 
 TEST_F(PasosBaseDatos, AFailedMaintenanceIsToldAndTheQuestionComesAgainUntilTheStepOpens) {
-    // The maintenance needs the tables that failed to open: it fails too, and is told.
-    const QString tablas = prog + "/tablas.mdb";
-    Estropea(tablas);
+    // The IOTA database does not open; the maintenance fails on a log lacking a field
+    // that its repair needs, before it reaches the IOTA database.
+    const QString iota = prog + "/awards/iota.mdb";
+    Estropea(iota);
+    Sql("log.mdb", "ALTER TABLE log DROP COLUMN QSLManager");
     int preguntas = 0;
     script->Fallback([&](const prompt::Recorded& p) -> std::optional<QString> {
         if (p.message.buttons == prompt::OKOnly) return "OK";
-        if (++preguntas == 2) Repara(tablas);  // the user puts the file back meanwhile
+        if (++preguntas == 2) Repara(iota);  // the user puts the file back meanwhile
         return preguntas <= 2 ? "Yes" : "No";
     });
     ASSERT_TRUE(Arranca());
-    ASSERT_EQ(script->Prompts().size(), 3u);
-    const QString pregunta = "Error 3343 Opening TABLAS database Unrecognized database format '" + tablas + "'.\r\n" +
-                             " Do you want to retry?";
+    ASSERT_EQ(script->Prompts().size(), 4u);
+    const QString pregunta = "Error 3343 Opening IOTA database " + iota + " Unrecognized database format '" + iota +
+                             "'.\r\n Do you want to retry?";
     for (int i : {0, 2}) {
         EXPECT_EQ(Mensaje(i).text, pregunta);
         EXPECT_EQ(Mensaje(i).buttons, prompt::YesNo);
         EXPECT_EQ(Mensaje(i).icon, prompt::Critical);
         EXPECT_EQ(Mensaje(i).title, Aviso);
     }
-    const QString fallo = "Error 3343 in CompactarLaBD. Unrecognized database format '" + tablas + "'.";
-    EXPECT_EQ(Mensaje(1).text, fallo);
-    EXPECT_EQ(Mensaje(1).icon, prompt::Critical);
-    EXPECT_EQ(Mensaje(1).title, Aviso);
-    EXPECT_TRUE(Traza().contains(fallo));
+    for (int i : {1, 3}) {
+        EXPECT_TRUE(Mensaje(i).text.startsWith("Error 3265 in CompactarLaBD. ")) << Mensaje(i).text.toStdString();
+        EXPECT_EQ(Mensaje(i).icon, prompt::Critical);
+        EXPECT_EQ(Mensaje(i).title, Aviso);
+    }
+    EXPECT_TRUE(Traza().contains("Error 3265 in CompactarLaBD. "));
     // The question's error, which names the file, is traced too.
-    EXPECT_EQ(TrazaCallbook().count(" Error 3343 Opening TABLAS database Unrecognized database format '" + tablas +
-                                    "'.\r\n"),
-              2);
+    EXPECT_EQ(TrazaCallbook().count(" Error 3343 Opening IOTA database " + iota), 2);
     EXPECT_EQ(Compactaciones(), 2);
-    EXPECT_TRUE(Traza().contains("Leaving CompactarLaBD"));
     EXPECT_FALSE(modulo::Estado().dbLog.IsOpen());
     EXPECT_FALSE(modulo::Estado().dbDirecc.IsOpen());
-    EXPECT_TRUE(modulo::Estado().dbTablas.IsOpen());
+    EXPECT_TRUE(w->HayIOTA);
     EXPECT_EQ(w->LIndicativo->text(), "Callsign:");  // the start-up went on to its end
+    EXPECT_TRUE(fines.isEmpty());
+}
+
+namespace {
+
+// 4 KB of garbage over one page of a file, as a crash or a bad disk leaves it.
+void RompePagina(const QString& ruta, qint64 pagina) {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pagina - 1) * 4096));
+    QByteArray basura(4096, '\0');
+    for (int i = 0; i < basura.size(); ++i) basura[i] = char((i * 7919 + pagina * 104729) % 251);
+    f.write(basura);
+}
+
+QString Irreparable(const QString& ruta) {
+    return "The database " + ruta + " is damaged and cannot be repaired: nothing could be read from it. It is left as "
+                                    "it was.";
+}
+
+}  // namespace
+
+// Damaged files at the start: one question, then one notice for each damaged file, and
+// Bralto comes up; a file beyond repair is never asked about again.
+TEST_F(PasosBaseDatos, DamagedFilesTakeOneQuestionAndOneNoticeEachAndBraltoComesUp) {
+    // The program folder is made anew for each case.
+    auto log = [&] { return prog + "/log.mdb"; };
+    auto iota = [&] { return prog + "/awards/iota.mdb"; };
+    auto config = [&] { return prog + "/config.mdb"; };
+    auto tablas = [&] { return prog + "/tablas.mdb"; };
+    const struct Caso {
+        const char* nombre;
+        std::function<void()> estropea;
+        std::function<QStringList()> textos;  // what the user is asked and told, in order (how each begins)
+        bool arranca, hayIOTA;
+        QStringList fines;
+    } casos[] = {
+        {"a torn log and an IOTA database beyond repair",
+         [&] {
+             Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                            "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo) "
+                            "SELECT '2021-05-01 10:00:00', 'EA4X' || i, 14.2, 'CW' FROM n");
+             RompePagina(log(), 20);
+             Estropea(iota());
+         },
+         [&] {
+             return QStringList{"Error 3343 Opening IOTA database " + iota(),
+                                "The database " + log() + " was damaged and has been repaired: ",
+                                Irreparable(iota()) + " Bralto goes on without it: it shows no IOTA names."};
+         },
+         true, false, {}},
+        {"a damaged IOTA database", [&] { RompePagina(iota(), 1); },
+         [&] {
+             return QStringList{"Error 3343 Opening IOTA database " + iota(),
+                                "The database " + iota() + " was damaged and has been repaired: "};
+         },
+         true, true, {}},
+        {"a damaged configuration", [&] { RompePagina(config(), 1); },
+         [&] {
+             return QStringList{"Error 3343 Opening CONFIG database Unrecognized database format '" + config() + "'.",
+                                "The database " + config() + " was damaged and has been repaired: "};
+         },
+         true, true, {}},
+        {"a tables file beyond repair", [&] { Estropea(tablas()); },
+         [&] {
+             return QStringList{"Error 3343 Opening TABLAS database ",
+                                Irreparable(tablas()) + " Bralto cannot work without it and ends."};
+         },
+         false, false, {"SalirPrograma"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        CarpetaNueva(QString(c.nombre).replace(' ', '_'));
+        c.estropea();
+        script->Fallback([](const prompt::Recorded& p) -> std::optional<QString> {
+            return p.message.buttons == prompt::YesNo ? "Yes" : "OK";
+        });
+        EXPECT_EQ(Arranca(), c.arranca);
+        QStringList vistos;
+        for (const auto& p : script->Prompts()) vistos << p.message.text;
+        const QStringList textos = c.textos();
+        ASSERT_EQ(vistos.size(), textos.size()) << vistos.join("\n").toStdString();
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            EXPECT_TRUE(vistos[i].startsWith(textos[i])) << vistos[i].toStdString();
+        EXPECT_EQ(fines, c.fines);
+        if (c.arranca) {
+            EXPECT_EQ(w->HayIOTA, c.hayIOTA);
+            EXPECT_EQ(w->LIndicativo->text(), "Callsign:");
+        }
+    }
+}
+
+// Where the configuration is opened, Yes repairs it; beyond repair, the user picks
+// another file and is not asked about that one again.
+TEST_F(PasosBaseDatos, AConfigurationBeyondRepairIsToldAndTheUserPicksAnother) {
+    const QString config = prog + "/config.mdb";
+    const QString otra = prog + "/otra.mdb";
+    ASSERT_TRUE(QFile::copy(config, otra));
+    Estropea(config);
+    script->Answer(prompt::Yes).Answer(prompt::OK).ChooseFile(otra);
+    ASSERT_TRUE(Arranca());
+    ASSERT_EQ(script->Prompts().size(), 3u);
+    EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening CONFIG database "));
+    EXPECT_EQ(Mensaje(1).text, Irreparable(config));
+    EXPECT_TRUE(script->Prompts()[2].isFileDialog);
+    EXPECT_EQ(modulo::Estado().dbConfig.Name(), otra);
+    EXPECT_TRUE(modulo::EsIrreparable(config));
+    EXPECT_EQ(Compactaciones(), 0);
     EXPECT_TRUE(fines.isEmpty());
 }
 
