@@ -806,6 +806,8 @@ QString KeepCopy(const QString& real, mode_t mode) {
     const QString passing = real + ".damaged.part";
     const QByteArray part = QFile::encodeName(passing);
     for (const char* side : {"-wal", "-journal", ""}) {
+        // An empty side file holds nothing of the database.
+        if (*side && QFileInfo(real + side).size() == 0) continue;
         ::unlink(part.constData());  // a copy a kill cut short
         if (!CopyFile(real + side, passing, mode)) continue;
         const int linked = ::link(part.constData(), QFile::encodeName(name + side).constData());

@@ -9,6 +9,10 @@
 #include <QImage>
 #include <QProcess>
 
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <sys/stat.h>
+
 class ProgramaXvfb : public VentanaTest {
 protected:
     QProcess bralto;
@@ -115,4 +119,87 @@ TEST_F(ProgramaXvfb, APlaceOffTheScreenOpensOnItAt1024x768) {
             EXPECT_LT(l[3], c.alto);
         }
     }
+}
+
+namespace {
+
+// Return pressed in another program's window, as at the keyboard: a dialog's default button.
+void PulsaIntro(unsigned long ventana) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    XEvent e{};
+    e.xkey.display = d;
+    e.xkey.window = ventana;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.time = CurrentTime;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(d, XK_Return);
+    e.xkey.type = KeyPress;
+    XSendEvent(d, ventana, True, KeyPressMask, &e);
+    e.xkey.type = KeyRelease;
+    XSendEvent(d, ventana, True, KeyReleaseMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+}  // namespace
+
+// The real program on a folder with a torn log and an IOTA database nothing can be read
+// from: after one question (Yes, the default) and one notice for each file, it comes up
+// and answers the logging program's command link.
+TEST_F(ProgramaXvfb, ADamagedFolderComesUpAfterOneQuestionAndANoticePerFileAndAnswersTheLink) {
+    Sql("config.mdb", "UPDATE Configuracion SET SacarAvCallb = 0");
+    Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3900) "
+                   "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo) "
+                   "SELECT '2021-05-01 10:00:00', 'EA4X' || i, 14.2, 'CW' FROM n");
+    const long qsos = Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong();
+    const qint64 pagina = Valor("log.mdb", "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
+                                           "ORDER BY pageno LIMIT 1 OFFSET 25").toLongLong();
+    const long enLaPagina =
+        Valor("log.mdb", "SELECT ncell FROM dbstat WHERE pageno = " + QString::number(pagina)).toLongLong();
+    {
+        QFile log(prog + "/log.mdb");
+        ASSERT_TRUE(log.open(QIODevice::ReadWrite));
+        log.seek((pagina - 1) * 4096);
+        log.write(QByteArray(4096, '\x5a'));
+    }
+    testsupport::WriteFile(prog + "/awards/iota.mdb", QByteArray("no database here, only words").repeated(100));
+    const QString runtime = dir.file("run");
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    Inicia({"XDG_RUNTIME_DIR=" + runtime});
+
+    // Each dialog that comes up is answered with its default button, until the window is up.
+    QStringList dialogos;
+    std::optional<windows::Ventana> principal;
+    ASSERT_TRUE(EsperaHasta(
+        [&] {
+            if ((principal = windows::FindWindow(titulo)) && windows::IsWindowVisible(*principal)) return true;
+            windows::EnumWindows([&](const windows::Ventana& v) {
+                if (v.EsPropia() || !windows::IsWindowVisible(v)) return true;
+                const QString t = windows::GetWindowText(v);
+                if (t != "Warning !" && t != "Attention") return true;
+                dialogos << t;
+                PulsaIntro(v.x11);
+                // Answered: gone before the next one is looked for.
+                EsperaHasta([&] { return !windows::IsWindowVisible(v); }, 5000);
+                return false;
+            });
+            return false;
+        },
+        60000))
+        << dialogos.join(", ").toStdString() << bralto.readAllStandardError().toStdString();
+    EXPECT_EQ(dialogos, QStringList({"Warning !", "Attention", "Attention"}));
+
+    QProcess dde;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("XDG_RUNTIME_DIR", runtime);
+    dde.setProcessEnvironment(e);
+    dde.start(testsupport::BinDir() + "/ddeclient", {"Bralto", "TBralto", "execute", "(TEST)", "--timeout", "10"});
+    ASSERT_TRUE(dde.waitForFinished(20000));
+    EXPECT_EQ(dde.readAllStandardOutput().trimmed(), "ACK");
+
+    EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong(), qsos - enLaPagina);
+    EXPECT_EQ(QDir(prog).entryList({"log.mdb.damaged-*"}).size(), 1);
+    EXPECT_TRUE(windows::SendClose(*principal));
+    EXPECT_TRUE(bralto.waitForFinished(10000));
 }
