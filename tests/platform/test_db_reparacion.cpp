@@ -219,6 +219,39 @@ TEST(DbRepair, EveryQsoOfASoundPageIsSavedAndTheDamagedFileIsKeptBesideIt) {
     }
 }
 
+// A crash left the newest QSOs in the write-ahead log only: they are read through it, past
+// a torn page of the file, and the damaged file's log is kept with its copy.
+TEST(DbRepair, RowsThatOnlyTheWriteAheadLogHoldsAreSavedAndTheLogIsKeptWithTheCopy) {
+    TempDir dir;
+    const QString vivo = Log(dir.file("vivo.mdb"), 4000, "wal");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(vivo).constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < 500) INSERT INTO log (Estacion, Observacio) SELECT 'WAL' || i, 'nueva ' || i FROM n;",
+                 nullptr, nullptr, nullptr);
+    // The files as the crash leaves them, the connection still open.
+    const QString path = dir.file("log.mdb");
+    ASSERT_TRUE(QFile::copy(vivo, path));
+    ASSERT_TRUE(QFile::copy(vivo + "-wal", path + "-wal"));
+    const std::map<qint64, QString> antes = Qsos(vivo);
+    sqlite3_close(db);
+    ASSERT_EQ(antes.size(), 4500u);
+    const qint64 n = Pagina(vivo, "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
+                                  "ORDER BY pageno LIMIT 1 OFFSET 40");
+    const long perdidos = Sqlite(vivo, QString("SELECT ncell FROM dbstat WHERE pageno = %1").arg(n)).value(0).toLong();
+    Rompe(path, n);
+    const QByteArray fichero = testsupport::ReadFile(path), wal = testsupport::ReadFile(path + "-wal");
+
+    const RepairReport r = RepairInPlace(path, Esquema());
+
+    ASSERT_TRUE(r.repaired);
+    const std::map<qint64, QString> despues = Qsos(path);
+    EXPECT_EQ(long(despues.size()), 4500 - perdidos);
+    for (const auto& [fila, qso] : despues) EXPECT_EQ(qso, antes.at(fila)) << fila;
+    EXPECT_TRUE(testsupport::ReadFile(r.copy) == fichero);
+    EXPECT_TRUE(testsupport::ReadFile(r.copy + "-wal") == wal);
+}
+
 TEST(DbRepair, ASoundFileIsNotDamagedAndAFileOfNoReadableContentIsLeftAsItWas) {
     TempDir dir;
     const QString sano = Log(dir.file("log.mdb"), 200);
