@@ -5,6 +5,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -276,8 +277,9 @@ TEST(DbRepair, ASoundFileIsNotDamagedAndAFileOfNoReadableContentIsLeftAsItWas) {
     }
 }
 
-// Repairs killed at random moments: after each the file is the damaged one or the
-// repaired one, and every copy kept holds the damaged bytes.
+// Repairs killed at random moments of a whole repair's time: after each the file is the
+// damaged one or the repaired one, and every copy kept holds the damaged bytes. A last
+// repair left to run then ends the work.
 TEST(DbRepair, AKilledRepairLeavesTheDamagedFileOrTheRepairedOneAndTheCopy) {
     std::mt19937 azar(29);
     for (const bool pagina1 : {false, true}) {
@@ -291,27 +293,40 @@ TEST(DbRepair, AKilledRepairLeavesTheDamagedFileOrTheRepairedOneAndTheCopy) {
         const QByteArray danyado = testsupport::ReadFile(path);
         const QString ficheroEsquema = dir.file("log.sql");
         testsupport::WriteFile(ficheroEsquema, Esquema().toUtf8());
+        const QStringList reparar{"--repair", path, ficheroEsquema};
 
-        bool terminado = false;
+        // How long a whole repair takes on this machine now, on a copy.
+        const QString prueba = dir.file("prueba.mdb");
+        ASSERT_TRUE(QFile::copy(path, prueba));
+        QElapsedTimer reloj;
+        {
+            testsupport::Helper entera("dbcompact", {"--repair", prueba, ficheroEsquema});
+            ASSERT_EQ(entera.WaitReady(), "repairing");
+            reloj.start();
+            ASSERT_TRUE(entera.process().waitForFinished(60000));
+        }
+        const qint64 duracion = std::max<qint64>(reloj.nsecsElapsed() / 1000, 1);
+
         int matados = 0;
-        for (int ronda = 0; ronda < 40 && !terminado; ++ronda) {
-            testsupport::Helper reparacion("dbcompact", {"--repair", path, ficheroEsquema});
+        bool reparado = false;
+        for (int ronda = 0; ronda <= 12 && !reparado; ++ronda) {
+            testsupport::Helper reparacion("dbcompact", reparar);
             ASSERT_EQ(reparacion.WaitReady(), "repairing");
-            QThread::usleep(azar() % 900000);
-            ::kill(reparacion.process().processId(), SIGKILL);
-            ASSERT_TRUE(reparacion.process().waitForFinished(5000));
-            terminado = reparacion.process().readAll().contains("done");
-            if (!terminado) ++matados;
-            if (IsDamaged(path)) {
-                EXPECT_TRUE(testsupport::ReadFile(path) == danyado) << "round " << ronda;
-            } else {
-                EXPECT_EQ(Sqlite(path, "SELECT count(*) FROM log"), QStringList{QString::number(30000 - perdidos)});
-                terminado = true;
+            if (ronda < 12) {
+                QThread::usleep(azar() % duracion);
+                ::kill(reparacion.process().processId(), SIGKILL);
             }
+            ASSERT_TRUE(reparacion.process().waitForFinished(60000));
+            if (!reparacion.process().readAll().contains("done")) ++matados;
+            reparado = !IsDamaged(path);
+            if (reparado)
+                EXPECT_EQ(Sqlite(path, "SELECT count(*) FROM log"), QStringList{QString::number(30000 - perdidos)});
+            else
+                EXPECT_TRUE(testsupport::ReadFile(path) == danyado) << "round " << ronda;
             for (const QString& c : Copias(dir.path()))
                 EXPECT_TRUE(testsupport::ReadFile(dir.file(c)) == danyado) << c.toStdString();
         }
-        EXPECT_TRUE(terminado);
+        EXPECT_TRUE(reparado);
         EXPECT_GT(matados, 0);
         EXPECT_FALSE(Copias(dir.path()).isEmpty());
         EXPECT_EQ(Sqlite(path, "PRAGMA integrity_check"), QStringList{"ok"});
