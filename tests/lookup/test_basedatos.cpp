@@ -144,16 +144,6 @@ TEST_F(PasosBaseDatos, AFailedMaintenanceIsToldAndTheQuestionComesAgainUntilTheS
 
 namespace {
 
-// 4 KB of garbage over one page of a file, as a crash or a bad disk leaves it.
-void RompePagina(const QString& ruta, qint64 pagina) {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek((pagina - 1) * 4096));
-    QByteArray basura(4096, '\0');
-    for (int i = 0; i < basura.size(); ++i) basura[i] = char((i * 7919 + pagina * 104729) % 251);
-    f.write(basura);
-}
-
 QString Irreparable(const QString& ruta) {
     return "The database " + ruta + " is damaged and cannot be repaired: nothing could be read from it. It is left as "
                                     "it was.";
@@ -178,10 +168,8 @@ TEST_F(PasosBaseDatos, DamagedFilesTakeOneQuestionAndOneNoticeEachAndBraltoComes
     } casos[] = {
         {"a torn log and an IOTA database beyond repair",
          [&] {
-             Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                            "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo) "
-                            "SELECT '2021-05-01 10:00:00', 'EA4X' || i, 14.2, 'CW' FROM n");
-             RompePagina(log(), 20);
+             Sql("log.mdb", testsupport::AddQsosSql(2000));
+             testsupport::TearPage(log(), 20);
              Estropea(iota());
          },
          [&] {
@@ -190,13 +178,13 @@ TEST_F(PasosBaseDatos, DamagedFilesTakeOneQuestionAndOneNoticeEachAndBraltoComes
                                 Irreparable(iota()) + " Bralto goes on without it: it shows no IOTA names."};
          },
          true, false, {}},
-        {"a damaged IOTA database", [&] { RompePagina(iota(), 1); },
+        {"a damaged IOTA database", [&] { testsupport::TearPage(iota(), 1); },
          [&] {
              return QStringList{"Error 3343 Opening IOTA database " + iota(),
                                 "The database " + iota() + " was damaged and has been repaired: "};
          },
          true, true, {}},
-        {"a damaged configuration", [&] { RompePagina(config(), 1); },
+        {"a damaged configuration", [&] { testsupport::TearPage(config(), 1); },
          [&] {
              return QStringList{"Error 3343 Opening CONFIG database Unrecognized database format '" + config() + "'.",
                                 "The database " + config() + " was damaged and has been repaired: "};

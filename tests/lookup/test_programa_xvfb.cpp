@@ -149,20 +149,10 @@ void PulsaIntro(unsigned long ventana) {
 // and answers the logging program's command link.
 TEST_F(ProgramaXvfb, ADamagedFolderComesUpAfterOneQuestionAndANoticePerFileAndAnswersTheLink) {
     Sql("config.mdb", "UPDATE Configuracion SET SacarAvCallb = 0");
-    Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3900) "
-                   "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo) "
-                   "SELECT '2021-05-01 10:00:00', 'EA4X' || i, 14.2, 'CW' FROM n");
+    Sql("log.mdb", testsupport::AddQsosSql(3900));
     const long qsos = Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong();
-    const qint64 pagina = Valor("log.mdb", "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
-                                           "ORDER BY pageno LIMIT 1 OFFSET 25").toLongLong();
-    const long enLaPagina =
-        Valor("log.mdb", "SELECT ncell FROM dbstat WHERE pageno = " + QString::number(pagina)).toLongLong();
-    {
-        QFile log(prog + "/log.mdb");
-        ASSERT_TRUE(log.open(QIODevice::ReadWrite));
-        log.seek((pagina - 1) * 4096);
-        log.write(QByteArray(4096, '\x5a'));
-    }
+    const auto [pagina, enLaPagina] = testsupport::LeafPage(prog + "/log.mdb", "log", 25);
+    testsupport::TearPage(prog + "/log.mdb", pagina);
     testsupport::WriteFile(prog + "/awards/iota.mdb", QByteArray("no database here, only words").repeated(100));
     const QString runtime = dir.file("run");
     ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);

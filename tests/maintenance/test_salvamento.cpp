@@ -8,17 +8,6 @@
 
 namespace {
 
-// 4 KB of garbage over one page, as a crash or a bad disk leaves it.
-void RompePagina(const QString& ruta, qint64 pagina) {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek((pagina - 1) * 4096));
-    QByteArray basura(4096, '\0');
-    QRandomGenerator semilla{quint32(pagina)};
-    for (char& c : basura) c = char(semilla.bounded(256));
-    f.write(basura);
-}
-
 void Ruido(const QString& ruta) {
     QByteArray ruido(32 * 1024, '\0');
     QRandomGenerator semilla{11};
@@ -74,7 +63,7 @@ TEST_F(Salvamento, EachStepRepairsItsDamagedFileAndTellsWhatWasSaved) {
         const QStringList antes = Cuentas(c.fichero);
         long filas = 0;
         for (const QString& t : antes) filas += t.section('=', 1).toLong();
-        RompePagina(ruta, 1);
+        testsupport::TearPage(ruta, 1);
         const QByteArray danyado = testsupport::ReadFile(ruta);
         script->Answer(prompt::OK);
 
@@ -127,17 +116,13 @@ TEST_F(Salvamento, TheNoticeNamesTheTablesThatLostRowsInTheUsersLanguage) {
         CarpetaNueva(QString("idioma%1").arg(c.idioma));
         Sql("config.mdb", "UPDATE Configuracion SET Idioma = ?", {c.idioma});
         // A log of many QSOs, one leaf of them torn.
-        Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3900) "
-                       "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo) SELECT '2021-05-01 10:00:00', "
-                       "'EA4X' || i, 14.2, 'CW' FROM n");
+        Sql("log.mdb", testsupport::AddQsosSql(3900));
         const long total = Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong();
-        const qint64 pagina = Valor("log.mdb", "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
-                                               "ORDER BY pageno LIMIT 1 OFFSET 30").toLongLong();
-        const long enLaPagina = Valor("log.mdb", "SELECT ncell FROM dbstat WHERE pageno = ?", {pagina}).toLongLong();
+        const auto [pagina, enLaPagina] = testsupport::LeafPage(Ruta("log.mdb"), "log", 30);
         const long estadisticas = Valor("log.mdb", "SELECT (SELECT COUNT(*) FROM locators) + "
                                                    "(SELECT COUNT(*) FROM EntidadesDxcc)").toLongLong();
         Arranque();
-        RompePagina(Ruta("log.mdb"), pagina);
+        testsupport::TearPage(Ruta("log.mdb"), pagina);
         script->Answer(prompt::OK);
 
         mantenimiento::CompactarLog();
@@ -199,16 +184,12 @@ TEST_F(Salvamento, AFileNothingCanBeReadFromIsToldOnceAndLeftAsItWas) {
 // The whole maintenance on a folder with a torn log and a damaged IOTA database: one
 // notice per damaged file, every other file as the maintenance leaves a sound one.
 TEST_F(Salvamento, TheMaintenanceRepairsEveryDamagedFileOnceAndRunsToItsEnd) {
-    Sql("log.mdb", "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                   "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo, CodDXCC, ZonaCQ, ZonaITU, Continente) "
-                   "SELECT '2021-05-01 10:00:00', 'EA4X' || i, 14.2, 'CW', 281, 14, 37, 'EU' FROM n");
+    Sql("log.mdb", testsupport::AddQsosSql(2000));
     const long total = Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong();
-    const qint64 pagina = Valor("log.mdb", "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
-                                           "ORDER BY pageno LIMIT 1 OFFSET 10").toLongLong();
-    const long enLaPagina = Valor("log.mdb", "SELECT ncell FROM dbstat WHERE pageno = ?", {pagina}).toLongLong();
+    const auto [pagina, enLaPagina] = testsupport::LeafPage(Ruta("log.mdb"), "log", 10);
     Arranque();
-    RompePagina(Ruta("log.mdb"), pagina);
-    RompePagina(Ruta("awards/iota.mdb"), 2);
+    testsupport::TearPage(Ruta("log.mdb"), pagina);
+    testsupport::TearPage(Ruta("awards/iota.mdb"), 2);
     script->Fallback([](const prompt::Recorded& p) -> std::optional<QString> {
         EXPECT_EQ(p.message.buttons, prompt::OKOnly) << p.message.text.toStdString();
         return "OK";

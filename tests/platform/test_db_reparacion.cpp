@@ -86,14 +86,15 @@ std::set<QString> Dump(const QString& path) {
     return filas;
 }
 
-void Rompe(const QString& path, qint64 pagina, int tamanyo = 4096) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek((pagina - 1) * tamanyo);
-    QByteArray basura(tamanyo, '\0');
-    QRandomGenerator semilla{quint32(pagina)};
-    for (char& c : basura) c = char(semilla.bounded(256));
-    f.write(basura);
+void Rompe(const QString& path, qint64 pagina) { testsupport::TearPage(path, pagina); }
+
+// Tears the offset-th leaf of the log's table: the QSOs it held.
+std::function<long(const QString&)> RompeHoja(int offset) {
+    return [offset](const QString& p) {
+        const testsupport::Leaf hoja = testsupport::LeafPage(p, "log", offset);
+        Rompe(p, hoja.page);
+        return hoja.rows;
+    };
 }
 
 ino_t Inode(const QString& path) {
@@ -118,24 +119,8 @@ struct Danyo {
 };
 
 const Danyo kDanyos[] = {
-    {"a leaf of the log's table", "delete",
-     [](const QString& p) {
-         const qint64 n = Pagina(p, "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
-                                    "ORDER BY pageno LIMIT 1 OFFSET 40");
-         const long perdidos = Sqlite(p, QString("SELECT ncell FROM dbstat WHERE pageno = %1").arg(n)).value(0).toLong();
-         Rompe(p, n);
-         return perdidos;
-     },
-     false},
-    {"a leaf of the log's table, in a write-ahead log", "wal",
-     [](const QString& p) {
-         const qint64 n = Pagina(p, "SELECT pageno FROM dbstat WHERE name = 'log' AND pagetype = 'leaf' "
-                                    "ORDER BY pageno LIMIT 1 OFFSET 70");
-         const long perdidos = Sqlite(p, QString("SELECT ncell FROM dbstat WHERE pageno = %1").arg(n)).value(0).toLong();
-         Rompe(p, n);
-         return perdidos;
-     },
-     false},
+    {"a leaf of the log's table", "delete", RompeHoja(40), false},
+    {"a leaf of the log's table, in a write-ahead log", "wal", RompeHoja(70), false},
     {"the root of the log's table", "delete",
      [](const QString& p) {
          Rompe(p, Pagina(p, "SELECT rootpage FROM sqlite_master WHERE name = 'log'"));

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -61,6 +62,30 @@ QVariant Value(const QString& path, const QString& query) {
     rs.Close();
     ws.Close();
     return v;
+}
+
+void TearPage(const QString& path, qint64 page) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * 4096)) return;
+    QByteArray garbage(4096, '\0');
+    QRandomGenerator seed{quint32(page)};
+    for (char& c : garbage) c = char(seed.bounded(256));
+    f.write(garbage);
+}
+
+QString AddQsosSql(int n) {
+    return QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO log (FechaHora, Estacion, Frecuencia, Modo) "
+                   "SELECT '2021-05-01 10:00:00', 'EA4X' || i, 14.2, 'CW' FROM n")
+        .arg(n);
+}
+
+Leaf LeafPage(const QString& path, const QString& table, int offset) {
+    Leaf leaf;
+    leaf.page = Value(path, QString("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = 'leaf' ORDER BY "
+                                    "pageno LIMIT 1 OFFSET %2").arg(table).arg(offset)).toLongLong();
+    leaf.rows = long(Value(path, QString("SELECT ncell FROM dbstat WHERE pageno = %1").arg(leaf.page)).toLongLong());
+    return leaf;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int ms) {

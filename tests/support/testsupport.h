@@ -59,6 +59,14 @@ QByteArray ReadFile(const QString& path);
 // file through a handle of the test's own; the program's handles stay as they are.
 void Sql(const QString& path, const QString& sql, const QVariantList& params = {});
 QVariant Value(const QString& path, const QString& query);
+// Damaged databases: 4 KB of garbage over one page of a file, as a crash or a bad disk
+// leaves it (the same garbage for the same page); the statement that adds n QSOs of one
+// day ('EA4X1'...) to a log; and a leaf page of a table (the offset-th by number) with
+// how many rows it holds.
+void TearPage(const QString& path, qint64 page);
+QString AddQsosSql(int n);
+struct Leaf { qint64 page = 0; long rows = 0; };
+Leaf LeafPage(const QString& path, const QString& table, int offset);
 // Serves this process's events until the condition holds or the time is up; the
 // condition's last answer.
 bool WaitUntil(const std::function<bool()>& condition, int ms);
