@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -878,6 +879,16 @@ RepairReport RepairInPlace(const QString& path, const QString& fallbackSchema) {
     const QString real = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     struct stat st {};
     if (::stat(QFile::encodeName(real).constData(), &st) != 0) AccessError("cannot read '" + real + "'");
+    // A program of ours that holds the file exclusively keeps the repair out, as it keeps
+    // every other open out.
+    const int lock = ::open(QFile::encodeName(real).constData(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0) AccessError("cannot read '" + real + "'");
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock{lock};
+    if (::flock(lock, LOCK_SH | LOCK_NB) != 0)
+        throw DaoError(ErrAlreadyOpen, "Could not use '" + path + "'; file already in use.");
     Settle(real);
 
     Salvage salvage = Read(real, fallbackSchema);

@@ -26,6 +26,8 @@
 //   3260 another program holds it in a transaction. The file is then as it was.
 #pragma once
 
+#include "platform/db.h"
+
 #include <QString>
 
 #include <vector>

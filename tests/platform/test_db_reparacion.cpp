@@ -238,6 +238,27 @@ TEST(DbRepair, RowsThatOnlyTheWriteAheadLogHoldsAreSavedAndTheLogIsKeptWithTheCo
     EXPECT_TRUE(testsupport::ReadFile(r.copy + "-wal") == wal);
 }
 
+// A program of ours that holds the file exclusively keeps the repair out: the file as it was.
+TEST(DbRepair, AFileHeldExclusivelyIsInUseAndLeftAsItWas) {
+    TempDir dir;
+    const QString path = Log(dir.file("log.mdb"), 2000);
+    RompeHoja(10)(path);
+    const QByteArray danyado = testsupport::ReadFile(path);
+    testsupport::Helper holder("dbholder", {path, "exclusive"});
+    ASSERT_EQ(holder.WaitReady(), "ready");
+    int numero = 0;
+    try {
+        RepairInPlace(path, Esquema());
+    } catch (const DaoError& e) {
+        numero = e.Number;
+    }
+    EXPECT_EQ(numero, ErrAlreadyOpen);
+    EXPECT_TRUE(testsupport::ReadFile(path) == danyado);
+    EXPECT_TRUE(Copias(dir.path()).isEmpty());
+    holder.Stop();
+    EXPECT_TRUE(RepairInPlace(path, Esquema()).repaired);
+}
+
 TEST(DbRepair, ASoundFileIsNotDamagedAndAFileOfNoReadableContentIsLeftAsItWas) {
     TempDir dir;
     const QString sano = Log(dir.file("log.mdb"), 200);
@@ -298,7 +319,8 @@ TEST(DbRepair, AKilledRepairLeavesTheDamagedFileOrTheRepairedOneAndTheCopy) {
             testsupport::Helper reparacion("dbcompact", reparar);
             ASSERT_EQ(reparacion.WaitReady(), "repairing");
             if (ronda < 12) {
-                QThread::usleep(azar() % duracion);
+                // From the first moments on, to the whole time.
+                QThread::usleep(azar() % std::max<qint64>(duracion * (ronda + 1) / 12, 1));
                 ::kill(reparacion.process().processId(), SIGKILL);
             }
             ASSERT_TRUE(reparacion.process().waitForFinished(60000));
