@@ -2,6 +2,7 @@
 #include "platform/navegador.h"
 #include "tests/support/testsupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTextDocument>
@@ -68,7 +69,7 @@ TEST(Navegador, TheCleanerWritesEveryTagOutAgainAndCutsSpansAndSizes) {
         {"<img src=\"a.png\" width=50 height=99999999999999>", "<img src=\"a.png\" width=\"50\" height=\"2000\">"},
         {"<font size=99999>", "<font size=\"2000\">"},
         {"<p style=\"font-size:99999px; color:#999999; margin-left:-99999.5px; line-height:1.5\">",
-         "<p style=\"font-size:2000px; color:#999999; margin-left:-2000px; line-height:1.5\">"},
+         "<p style=\"font-size:72px; color:#999999; margin-left:-2000px; line-height:1.5\">"},
         {"<p style=\"width:&#57;&#57;&#57;&#57;&#57;px;font-family:&quot;A&amp;B&quot;\">",
          "<p style=\"width:2000px;font-family:&quot;A&amp;B&quot;\">"},
         {"<style>td { padding: 99999px } p { -qt-block-indent: 5000 }</style>x",
@@ -85,9 +86,12 @@ TEST(Navegador, TheCleanerWritesEveryTagOutAgainAndCutsSpansAndSizes) {
     };
     for (const auto& c : casos) EXPECT_EQ(navegador::LimpiaHtml(c.pagina).toStdString(), c.limpia.toStdString());
 
-    // Past the bound on tags the page ends (20000 nested tags held the window for seconds).
-    const QString muchas = navegador::LimpiaHtml(QString("<b>x ").repeated(navegador::EtiquetasMaximas + 10));
-    EXPECT_EQ(muchas, QString("<b>x ").repeated(navegador::EtiquetasMaximas));
+    // Past the bound on tags the page ends (20000 tags held the window for seconds), and
+    // past the bound on depth.
+    const QString muchas = navegador::LimpiaHtml(QString("<b>x</b> ").repeated(navegador::EtiquetasMaximas + 10));
+    EXPECT_EQ(muchas, QString("<b>x</b> ").repeated(navegador::EtiquetasMaximas));
+    const QString hondas = navegador::LimpiaHtml(QString("<b>x ").repeated(navegador::ProfundidadMaxima + 10));
+    EXPECT_EQ(hondas, QString("<b>x ").repeated(navegador::ProfundidadMaxima));
     const QString larga = navegador::LimpiaHtml(QString(navegador::LargoMaximo + 10, u'a'));
     EXPECT_EQ(larga.size() - larga.count(QChar(0x200B)), navegador::LargoMaximo);
 
@@ -96,6 +100,99 @@ TEST(Navegador, TheCleanerWritesEveryTagOutAgainAndCutsSpansAndSizes) {
     const QString palabra = QString(navegador::PalabraMaxima - 1, u'a') + "&amp;" + QString::fromUtf8("😀") + "b c";
     EXPECT_EQ(navegador::LimpiaHtml(palabra), QString(navegador::PalabraMaxima - 1, u'a') + "&amp;" + QChar(0x200B) +
                                                   QString::fromUtf8("😀") + "b c");
+}
+
+// What a window shows and the toolkit lays out in a moment: font sizes, line heights and
+// spacing in every style, pictures fitted to the control and few floating, short runs of
+// marks, few line breaks kept, shallow nesting, few style sheets.
+TEST(Navegador, TheCleanerBoundsWhatTheLayoutCosts) {
+    const QString acento = QString(QChar(0x301));
+    const struct {
+        QString pagina, limpia;
+    } casos[] = {
+        {"<p style=\"font-size:2000pt\">", "<p style=\"font-size:54pt\">"},
+        {"<p style=\"font-size:60pt;font-size:70px;font-size:9em\">", "<p style=\"font-size:54pt;font-size:70px;font-size:9em\">"},
+        {"<p style=\"font:bold 2000px/2000px Arial\">", "<p style=\"font:bold 72px/72px Arial\">"},
+        {"<p style=\"line-height:2000px\"><p style=\"line-height:2000%\"><p style=\"line-height:2000\">",
+         "<p style=\"line-height:144px\"><p style=\"line-height:300%\"><p style=\"line-height:3\">"},
+        {"<p style=\"letter-spacing:2000px;word-spacing:2000px;letter-spacing:10em\">",
+         "<p style=\"letter-spacing:72px;word-spacing:72px;letter-spacing:1em\">"},
+        {"<style>p { FONT-SIZE: 2000PX } h1{font-size:20px}</style>x", "<style>p { FONT-SIZE: 72PX } h1{font-size:20px}</style>x"},
+        // Escapes and comments do not hide a size.
+        {"<p style=\"font-siz\\65:2000px\">", "<p style=\"font-size:72px\">"},
+        {"<style>p { font-size:/**/2000px } \\3c /style\\3e</style>", "<style>p { font-size: 72px }  /style></style>"},
+        // A style sheet floats nothing; an attribute does, counted.
+        {"<style>img { float: left } p { color: red }</style>", "<style>img { } p { color: red }</style>"},
+        {"<img src=a style=\"float:right;color:red\">", "<img src=\"a\" style=\"float:right;color:red\">"},
+        // Marks on one character, written out or by reference.
+        {"a" + acento.repeated(20) + "b" + acento.repeated(3), "a" + acento.repeated(navegador::MarcasMaximas) + "b" + acento.repeated(3)},
+        {"a" + QString("&#769;").repeated(20) + "&zwj;&#x200d;", "a" + QString("&#769;").repeated(navegador::MarcasMaximas)},
+        {"a<b>" + acento.repeated(10) + "</b>" + acento.repeated(10),
+         "a<b>" + acento.repeated(10) + "</b>" + acento.repeated(navegador::MarcasMaximas - 10)},
+        // Control characters show nothing; tabs and line breaks stay.
+        {"a" + QString(QChar(1)) + QChar(7) + "b&#7;&#0;c\t\f\n" + QChar(0x85) + QChar(0x7F) + "d", "abc\t\f\nd"},
+        // Elements nest as the toolkit nests them: these do not.
+        {"<table>" + QString("<tr><td>x").repeated(300) + "</table>", "<table>" + QString("<tr><td>x").repeated(300) + "</table>"},
+        {"<ul>" + QString("<li>x").repeated(300), "<ul>" + QString("<li>x").repeated(300)},
+        {QString("<p><font><b>x").repeated(300), QString("<p><font><b>x").repeated(300)},
+        {"<dl>" + QString("<dt>a<dd><b>b</b>").repeated(300), "<dl>" + QString("<dt>a<dd><b>b</b>").repeated(300)},
+        {QString("<div>x</div>").repeated(300), QString("<div>x</div>").repeated(300)},
+        {QString("<br><hr><img src=a><meta><span/>").repeated(100), QString("<br><hr><img src=\"a\"><meta><span />").repeated(100)},
+        // These do: the page ends.
+        {QString("<div>").repeated(300), QString("<div>").repeated(navegador::ProfundidadMaxima)},
+        {QString("<li><i>").repeated(300), QString("<li><i>").repeated(navegador::ProfundidadMaxima / 2)},
+        {QString("<p><div>").repeated(300), QString("<p><div>").repeated(navegador::ProfundidadMaxima / 2)},
+        {QString("<link rel=x>").repeated(300), QString("<link rel=\"x\">").repeated(navegador::ProfundidadMaxima)},
+    };
+    for (const auto& c : casos) EXPECT_EQ(navegador::LimpiaHtml(c.pagina).toStdString(), c.limpia.toStdString());
+
+    // Pictures fitted into the box, keeping their shape; one with a side given is square.
+    navegador::Cabida cabida;
+    cabida.caja = {300, 200};
+    EXPECT_EQ(navegador::LimpiaHtml("<img width=600 height=100><img width=100 height=800><img width=2000>"
+                                    "<img height=150><img width=\"50%\" height=900><img width=40 height=30>",
+                                    cabida),
+              "<img width=\"300\" height=\"50\"><img width=\"25\" height=\"200\"><img width=\"200\">"
+              "<img height=\"150\"><img width=\"50%\" height=\"200\"><img width=\"40\" height=\"30\">");
+    // Past the bounds pictures float no more, and are left out.
+    const QString flotantes = navegador::LimpiaHtml(QString("<img src=a align=left><img src=a style='float:left'>").repeated(10));
+    EXPECT_EQ(flotantes.count("align=\"left\"") + flotantes.count("float:left"), navegador::FlotantesMaximos);
+    EXPECT_EQ(flotantes.count("<img"), 20);
+    const QString imagenes = navegador::LimpiaHtml(QString("<img src=a>x").repeated(navegador::ImagenesMaximas + 10));
+    EXPECT_EQ(imagenes.count("<img"), navegador::ImagenesMaximas);
+    EXPECT_EQ(imagenes.count("x"), navegador::ImagenesMaximas + 10);
+
+    // Line breaks kept where the text keeps them: after the bound they are blanks.
+    const int saltos = navegador::SaltosMaximos;
+    for (const QString& abre : {QString("<pre>"), QString("<p style=\"white-space:pre-wrap\">"),
+                                QString("<style>p { white-space: pre }</style><p>")}) {
+        const QString limpia = navegador::LimpiaHtml(abre + QString("x\r\n").repeated(saltos) + QString("y\n&#10;").repeated(5));
+        EXPECT_EQ(limpia.count('\n'), saltos) << abre.toStdString();
+        EXPECT_EQ(limpia.count('\r'), saltos) << abre.toStdString();
+        EXPECT_TRUE(limpia.endsWith(QString("y  ").repeated(5))) << abre.toStdString();
+    }
+    const QString prosa = QString("x\n").repeated(saltos + 10);
+    EXPECT_EQ(navegador::LimpiaHtml("<p>" + prosa + "</p><pre>x\ny</pre>"), "<p>" + prosa + "</p><pre>x\ny</pre>");
+
+    // Style sheets: the ninth, and those past the bound on rules, are dropped.
+    const QString hojas = navegador::LimpiaHtml(QString("<style>p { color: red }</style>").repeated(navegador::HojasMaximas + 2));
+    EXPECT_EQ(hojas.count("<style>"), navegador::HojasMaximas);
+    const QString reglas = QString("td.a { color: red }\n").repeated(navegador::ReglasMaximas);
+    EXPECT_EQ(navegador::LimpiaHtml("<style>" + reglas + "</style><style>p {}</style>x"), "<style>" + reglas + "</style>x");
+    // Every element is matched against the sheets before it at every depth: with a sheet
+    // deep pages end, without one they do not.
+    const QString honda = QString("<div>").repeated(200) + QString("<p>x </p>").repeated(2000);
+    EXPECT_EQ(navegador::LimpiaHtml(honda), honda);
+    EXPECT_LT(navegador::LimpiaHtml("<style>td {}</style>" + honda).size(), honda.size() / 2);
+    EXPECT_EQ(navegador::LimpiaHtml(honda + "<style>td {}</style>"), honda + "<style>td {}</style>");
+
+    // How much of the page is written: a character of text is one unit, a tag one, a
+    // style sheet none.
+    cabida = {};
+    cabida.unidades = 4;
+    EXPECT_EQ(navegador::LimpiaHtml("<style>p {}</style><p>abc<b>de</b>fg</p>", cabida), "<style>p {}</style><p>abc");
+    cabida.unidades = 8;
+    EXPECT_EQ(navegador::LimpiaHtml("<p>abc<b>de</b>fg</p>", cabida), "<p>abc<b>de</b>");
 }
 
 namespace {
@@ -185,8 +282,65 @@ TEST(Navegador, AnOrdinaryPageIsShownAsItCame) {
     crudo.setHtml(pagina);
     EXPECT_EQ(limpio.toPlainText(), crudo.toPlainText());
     EXPECT_EQ(limpio.toHtml(), crudo.toHtml());
+    EXPECT_EQ(limpio.wordWrapMode(), crudo.wordWrapMode()) << "lines break inside long words too";
     const Medidas m = Mide(*limpio.document());
     EXPECT_EQ(m.tablas, 2);
     EXPECT_EQ(m.celdas, 3 * 2 + 1 * 2 * 2);
     EXPECT_EQ(m.listas, 2);
+}
+
+// What the parsed page could make the layout do, at any width, decides how its lines
+// break and where it ends.
+TEST(Navegador, APageEndsWhereLayingItOutCouldPassTheBounds) {
+    navegador::Navegador n;
+    n.resize(273, 172);
+    const auto palabras = [](int largo) { return QString("radio amateur ").repeated(largo / 14 + 1).left(largo); };
+    // Breaking inside words too could take a line for every character: a long page
+    // breaks between words only, and is shown whole.
+    const QString larga = palabras(60000);
+    n.MuestraHtml("<p>" + larga + "</p>");
+    EXPECT_EQ(n.wordWrapMode(), QTextOption::WordWrap);
+    EXPECT_EQ(n.toPlainText(), larga);
+    // A longer one ends, where it would pass the bound on work.
+    const QString largisima = palabras(200000);
+    n.MuestraHtml("<p>" + largisima + "</p>");
+    const QString mostrada = n.toPlainText();
+    EXPECT_TRUE(largisima.startsWith(mostrada));
+    EXPECT_GT(mostrada.size(), 50000);
+    EXPECT_LT(mostrada.size(), 150000);
+    // One whose margins would make it too tall ends before it passes the bound on height,
+    // not long before.
+    n.MuestraHtml(QString("<p style=\"margin-top:2000px\">x</p>").repeated(1500));
+    EXPECT_GT(n.document()->blockCount(), navegador::AlturaMaxima / 2000 / 2);
+    EXPECT_LE(n.document()->blockCount(), navegador::AlturaMaxima / 2000);
+    EXPECT_LT(n.document()->documentLayout()->documentSize().height(), navegador::AlturaMaxima);
+    // A table's columns cost more than its rows: sizing them takes every cell of a row.
+    n.MuestraHtml("<table><tr>" + QString("<td>x</td>").repeated(1000) + "</tr></table>");
+    ASSERT_NE(testsupport::PrimeraTabla(*n.document()), nullptr);
+    EXPECT_LT(testsupport::PrimeraTabla(*n.document())->columns(), 1000);
+    n.MuestraHtml("<table>" + QString("<tr><td>x</td></tr>").repeated(1000) + "</table>");
+    ASSERT_NE(testsupport::PrimeraTabla(*n.document()), nullptr);
+    EXPECT_EQ(testsupport::PrimeraTabla(*n.document())->rows(), 1000);
+    // And a short page breaks inside words again.
+    n.MuestraHtml("<p>" + QString(200, u'a') + "</p>");
+    EXPECT_EQ(n.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    EXPECT_LT(n.document()->documentLayout()->documentSize().width(), 273);
+}
+
+// Measuring a page reads nothing it names either: style sheets are asked for while it
+// is read, before it is laid out.
+TEST(Navegador, MeasuringAPageReadsNothingItNames) {
+    testsupport::TempDir dir;
+    testsupport::FifoVigilado fifo(dir.file("fifo"));
+    testsupport::WriteFile(dir.file("grande.css"), "p { font-size: 2000px }");
+    navegador::Navegador n;
+    n.setSearchPaths({dir.path()});
+    n.MuestraHtml("<html><head><link rel=\"stylesheet\" href=\"" + QUrl::fromLocalFile(fifo.path()).toString() +
+                  "\"><link rel=\"stylesheet\" href=\"grande.css\"><style>@import url(fifo); @import url(\"" +
+                  dir.file("grande.css") + "\");</style></head><body><p>Hola</p></body></html>");
+    n.resize(400, 300);
+    n.grab();
+    EXPECT_FALSE(fifo.Abierto()) << "the FIFO was opened";
+    EXPECT_EQ(n.toPlainText(), "Hola");
+    EXPECT_LT(n.document()->documentLayout()->documentSize().height(), 100) << "a style sheet was read";
 }
