@@ -320,3 +320,25 @@ TEST_F(Biografia, ALookupAskedForWhileThePictureDownloadsWaitsForIt) {
     EXPECT_TRUE(w->Imagen->isHidden()) << "the first station's picture went with its results";
     EXPECT_TRUE(w->WebBio->toPlainText().isEmpty());
 }
+
+// Pages that lay out at a cost no page may have: served as the biography and shown in
+// their tab, they leave the window serving its events (the command link among them)
+// within a second.
+TEST_F(Biografia, AHostilePageShownInItsTabLeavesTheWindowAnsweringWithinASecond) {
+    w->show();
+    for (const auto& [nombre, pagina] : testsupport::HostilePages()) {
+        SCOPED_TRACE(nombre);
+        SirvePagina(pagina);
+        OtraVez();
+        w->SSTab1->setCurrentIndex(0);
+        ASSERT_TRUE(EsperaBiografia());
+        testsupport::Vigilante vigilante(60, nombre);
+        testsupport::LongestStall parado;
+        w->SSTab1->setCurrentIndex(3);
+        ASSERT_TRUE(w->WebBio->isVisible());
+        w->grab();
+        EsperaHasta([] { return false; }, 300);
+        EXPECT_LT(parado.Ms(), 1000);
+        EXPECT_FALSE(w->WebBio->toPlainText().isEmpty());
+    }
+}

@@ -437,6 +437,29 @@ TEST_F(Sondeo, EveryKindOfFailedSpotIsToldOnThePageAsText) {
     }
 }
 
+// Answers that lay out at a cost no page may have: shown and painted, they leave the
+// window serving its events within a second.
+TEST_F(Sondeo, AHostileAnswerIsShownWithTheWindowAnsweringWithinASecond) {
+    for (const auto& [nombre, pagina] : testsupport::HostilePages()) {
+        SCOPED_TRACE(nombre);
+        ASSERT_NO_FATAL_FAILURE(TrasUnSpotAceptado());
+        servidor->Handle(RutaSpot, [pagina = pagina](const testsupport::LoggedRequest&) {
+            testsupport::Reply a;
+            a.body = pagina;
+            a.contentType = "text/html";
+            return a;
+        });
+        w->show();
+        testsupport::Vigilante vigilante(60, nombre);
+        testsupport::LongestStall parado;
+        EnviaOtro("DL1XYZ");
+        ASSERT_TRUE(EsperaHasta([this] { return !w->WebBrowser1->toPlainText().contains("VK2ABC"); }));
+        w->grab();
+        EsperaHasta([] { return false; }, 300);
+        EXPECT_LT(parado.Ms(), 1000);
+    }
+}
+
 TEST_F(Sondeo, ALogThatFailsIsToldOnceInTheTraceAndInTheStatusLineAndThePollGoesOn) {
     Abierta();
     const QString log = prog + "/log.mdb";

@@ -88,6 +88,22 @@ Leaf LeafPage(const QString& path, const QString& table, int offset) {
     return leaf;
 }
 
+std::vector<std::pair<const char*, std::string>> HostilePages() {
+    std::string palabras;
+    while (palabras.size() < 24000) palabras += "the station was worked on twenty metres ";
+    std::string imagenes;
+    for (int i = 0; i < 2900; ++i) imagenes += "<img src=\"a\" width=2000 height=2000 align=left>";
+    std::string acentos = "a";
+    for (int i = 0; i < 250000; ++i) acentos += "\xCC\x81";  // U+0301 in UTF-8
+    return {
+        {"24,000 characters at 2000px", "<html><body><p style=\"font-size:2000px\">" + palabras + "</p></body></html>"},
+        {"24,000 characters at 2000pt in a style sheet",
+         "<html><head><style>p { font-size: 2000pt }</style></head><body><p>" + palabras + "</p></body></html>"},
+        {"2,900 floating pictures", "<html><body>" + imagenes + "</body></html>"},
+        {"a letter under 250,000 accents", "<html><body><p>" + acentos + "</p></body></html>"},
+    };
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int ms) {
     QElapsedTimer clock;
     clock.start();

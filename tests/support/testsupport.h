@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -67,6 +69,30 @@ void TearPage(const QString& path, qint64 page);
 QString AddQsosSql(int n);
 struct Leaf { qint64 page = 0; long rows = 0; };
 Leaf LeafPage(const QString& path, const QString& table, int offset);
+// How long the window thread went at most without serving its events, from its creation
+// on: a timer ticks every 5 ms, and a tick that comes late by a second means a held window.
+class LongestStall {
+public:
+    LongestStall() {
+        clock_.start();
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        timer_.start();
+    }
+    // Including the stretch since the last tick.
+    qint64 Ms() const { return std::max(longest_, clock_.elapsed() - last_); }
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = 0, longest_ = 0;
+};
+// The three pages that held the window before the browser bounded what a page costs to
+// lay out: huge letters, many floating pictures, a letter under countless accents.
+std::vector<std::pair<const char*, std::string>> HostilePages();
 // Serves this process's events until the condition holds or the time is up; the
 // condition's last answer.
 bool WaitUntil(const std::function<bool()>& condition, int ms);
