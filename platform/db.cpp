@@ -275,8 +275,8 @@ void Bind(sqlite3_stmt* st, int index, const QVariant& v) {
         if (named) throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format " + file + ".");
         throw DaoError(ErrUnrecognizedFormat, "Unrecognized database format. " + text);
     case SQLITE_CORRUPT:
-        if (named) throw DaoError(3049, "The database " + file + " is damaged and needs to be repaired (" + text + ").");
-        throw DaoError(3049, "The database is damaged. " + text);
+        if (named) throw DaoError(ErrDamaged, "The database " + file + " is damaged and needs to be repaired (" + text + ").");
+        throw DaoError(ErrDamaged, "The database is damaged. " + text);
     case SQLITE_BUSY: case SQLITE_LOCKED:
         if (named)
             throw DaoError(ErrRecordLocked, "The file " + file + " is in use by another program. Couldn't update; "

@@ -58,6 +58,7 @@ enum ErrorNumber : int {
     ErrItemNotFound = 3265,        // table or field not found
     ErrNotUpdatable = 3327,        // the recordset is not updatable
     ErrNotSupported = 3251,        // a move a forward-only recordset cannot make
+    ErrDamaged = 3049,             // SQLite finds the file damaged
     ErrUnrecognizedFormat = 3343,  // the file is not a database
     ErrAlreadyOpen = 3356,         // held exclusively elsewhere, or open elsewhere for exclusive
     ErrGeneric = 3000,

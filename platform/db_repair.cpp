@@ -36,7 +36,7 @@ long RepairReport::TablesWithRows() const {
     return long(std::count_if(tables.begin(), tables.end(), [](const Table& t) { return t.rows > 0; }));
 }
 
-bool IsDamageError(int number) { return number == 3049 || number == ErrUnrecognizedFormat; }
+bool IsDamageError(int number) { return number == ErrDamaged || number == ErrUnrecognizedFormat; }
 
 namespace {
 
@@ -106,14 +106,13 @@ using Row = std::vector<Value>;
 
 struct SchemaEntry {
     QString type, name, table, sql;
-    qint64 rootpage = 0;
+    qint64 rootpage = 0;       // 0: not known
+    bool fromProject = false;  // the project's schema, not the file's: nothing of it to read by SQL
 };
 
 struct TableRead {
     SchemaEntry entry;
-    bool fromProject = false;
     bool sqlComplete = false;        // SQLite read every row
-    bool sqlReadAny = false;
     bool pagesWhole = false;         // every page of its b-tree was read from the file
     std::map<qint64, Row> rows;      // by rowid; rows read by SQLite first
     std::vector<Row> rowsNoRowid;    // a table without rowid, as SQLite read it
@@ -183,18 +182,23 @@ bool ReadByRowid(sqlite3* db, const QString& from, int columns,
 // Reads the file's b-trees from its bytes, for what SQLite cannot reach through them.
 class Pages {
 public:
+    // The page size the file's header gives; 0 when the header is lost.
+    static int HeaderPageSize(const QByteArray& bytes) {
+        const auto* d = reinterpret_cast<const quint8*>(bytes.constData());
+        if (bytes.size() < 100 || std::memcmp(d, "SQLite format 3", 16) != 0) return 0;
+        const int size = Be16(d + 16) == 1 ? 65536 : int(Be16(d + 16));
+        return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+    }
+
     explicit Pages(QByteArray bytes) : bytes_(std::move(bytes)) {
         const auto* d = Data(0);
-        if (bytes_.size() >= 100 && std::memcmp(d, "SQLite format 3", 16) == 0) {
-            const int size = Be16(d + 16) == 1 ? 65536 : Be16(d + 16);
-            if (size >= 512 && size <= 65536 && (size & (size - 1)) == 0) {
-                pageSize_ = size;
-                usable_ = size - d[20];
-                headerValid_ = usable_ >= 480;
-                encoding_ = int(Be32(d + 56));
-                userVersion_ = qint32(Be32(d + 60));
-                applicationId_ = qint32(Be32(d + 68));
-            }
+        if (const int size = HeaderPageSize(bytes_)) {
+            pageSize_ = size;
+            usable_ = size - d[20];
+            headerValid_ = usable_ >= 480;
+            encoding_ = int(Be32(d + 56));
+            userVersion_ = qint32(Be32(d + 60));
+            applicationId_ = qint32(Be32(d + 68));
         }
         if (!headerValid_) GuessPageSize();
         pageCount_ = pageSize_ ? qint64(bytes_.size() / pageSize_) : 0;
@@ -502,12 +506,12 @@ std::vector<SchemaEntry> ProjectEntries(const QString& schemaSql) {
     return entries;
 }
 
-// A table's columns as a sound database of its statement has them.
-bool Describe(TableRead& t) {
-    Connection db(":memory:", SQLITE_OPEN_READWRITE);
-    if (!db.get() || sqlite3_exec(db.get(), t.entry.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+// A table's columns as a sound database of its statement has them (scratch: an empty
+// database in memory, where each table of the file is made once).
+bool Describe(sqlite3* scratch, TableRead& t) {
+    if (!scratch || sqlite3_exec(scratch, t.entry.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    Statement info(db.get(), "SELECT name, type, pk FROM pragma_table_info(?)");
+    Statement info(scratch, "SELECT name, type, pk FROM pragma_table_info(?)");
     if (!info.ok()) return false;
     const QByteArray name = t.entry.name.toUtf8();
     sqlite3_bind_text(info.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
@@ -539,8 +543,7 @@ QByteArray ReadWhole(const QString& path) {
 // page instead, so that only the records the file holds whole are read from it.
 QByteArray ReadPages(const QString& path, bool* cut) {
     QByteArray bytes = ReadWhole(path);
-    const Pages probe(bytes);
-    const int size = probe.HeaderValid() ? probe.PageSize() : 0;
+    const int size = Pages::HeaderPageSize(bytes);
     *cut = size > 0 && bytes.size() % size != 0;
     if (*cut) bytes.append(QByteArray(size - int(bytes.size() % size), '\xff'));
     return bytes;
@@ -596,13 +599,12 @@ Salvage Read(const QString& path, const QString& fallbackSchema) {
         if (known.contains(e.name.toLower())) continue;
         // An index or trigger of a table the file has on its own terms is the file's business.
         if (e.type != "table" && own.contains(e.table.toLower())) continue;
-        SchemaEntry p = e;
-        p.rootpage = 0;
-        entries.push_back(p);
+        entries.push_back(e);
+        entries.back().fromProject = true;
         known.insert(e.name.toLower());
-        if (e.type == "table") entries.back().rootpage = -1;  // marks the project's own
     }
 
+    const Connection scratch(":memory:", SQLITE_OPEN_READWRITE);
     for (const SchemaEntry& e : entries) {
         if (e.type != "table") {
             if (!e.sql.isEmpty()) s.others.push_back(e);
@@ -612,10 +614,8 @@ Salvage Read(const QString& path, const QString& fallbackSchema) {
         if (IsInternal(e.name) || e.sql.isEmpty() || e.sql.startsWith("CREATE VIRTUAL", Qt::CaseInsensitive)) continue;
         TableRead t;
         t.entry = e;
-        t.fromProject = e.rootpage < 0;
-        if (t.fromProject) t.entry.rootpage = 0;
-        if (!Describe(t)) continue;
-        if (c && !t.fromProject) {
+        if (!Describe(scratch.get(), t)) continue;
+        if (c && !e.fromProject) {
             const QString from = Quoted(e.name);
             if (t.withoutRowid) {
                 Statement st(c, "SELECT * FROM " + from);
@@ -632,7 +632,6 @@ Salvage Read(const QString& path, const QString& fallbackSchema) {
                     t.rows.emplace(id, std::move(r));
                 });
             }
-            t.sqlReadAny = !t.rows.empty() || !t.rowsNoRowid.empty();
         }
         s.tables.push_back(std::move(t));
     }
@@ -744,7 +743,7 @@ Built Build(Salvage& s) {
     Statement check(c, "PRAGMA integrity_check");
     if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW ||
         qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") != 0)
-        throw DaoError(3049, "The repaired database did not pass SQLite's check.");
+        throw DaoError(ErrDamaged, "The repaired database did not pass SQLite's check.");
     return b;
 }
 
@@ -904,14 +903,14 @@ RepairReport RepairInPlace(const QString& path, const QString& fallbackSchema) {
     const int rc = BackupOnto(real, built.db->get());
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw DaoError(ErrRecordLocked, "Couldn't repair '" + path + "'; currently locked by another program.");
-    if (rc != SQLITE_OK || IsDamaged(real)) {
-        Replace(real, built.db->get(), st.st_mode);
-        report.replaced = true;
-    } else {
+    if (rc == SQLITE_OK && !IsDamaged(real)) {
         SyncPath(real, false);
         SyncPath(QFileInfo(real).absolutePath(), true);
+    } else {
+        Replace(real, built.db->get(), st.st_mode);
+        report.replaced = true;
+        if (IsDamaged(real)) throw DaoError(ErrDamaged, "The database '" + path + "' is still damaged after its repair.");
     }
-    if (IsDamaged(real)) throw DaoError(3049, "The database '" + path + "' is still damaged after its repair.");
     report.repaired = true;
     return report;
 }

@@ -52,7 +52,7 @@ struct RepairReport {
 // SQLite's quick check fails on the file, or cannot read it as a database at all. A
 // file that is missing or cannot be opened is not damaged: its failure is another one.
 bool IsDamaged(const QString& path);
-// The error numbers of a damaged file (3049) and of a file that is no database (3343).
+// The error numbers of a damaged file (ErrDamaged) and of a file that is no database (3343).
 bool IsDamageError(int number);
 
 RepairReport RepairInPlace(const QString& path, const QString& fallbackSchema);

@@ -46,6 +46,10 @@ struct Clase {
     dao::Workspace EstadoModulo::*workspace;
     dao::Database EstadoModulo::*database;
     QString tabla, campo, segundaLinea, trazaExito, rutina, esquema;
+    // SQLite's check of every page after the open. Only the maintenance opens the log, just
+    // after its own check of it; the configuration is opened at every start, where a
+    // damaged page would fail a later read that offers no repair.
+    bool compruebaPaginas;
 };
 
 void Abrir(const Clase& c, bool exclusivo) {
@@ -63,9 +67,9 @@ void Abrir(const Clase& c, bool exclusivo) {
             try {
                 e.*c.database = (e.*c.workspace).OpenDatabase(ruta, exclusivo);
                 (e.*c.database).TableDefFieldName(c.tabla, c.campo);
-                // A damaged page would fail a later read, where no repair is offered.
-                if (dao::IsDamaged(ruta))
-                    throw dao::DaoError(3049, "The database '" + ruta + "' is damaged and needs to be repaired.");
+                            if (c.compruebaPaginas && dao::IsDamaged(ruta))
+                    throw dao::DaoError(dao::ErrDamaged,
+                                        "The database '" + ruta + "' is damaged and needs to be repaired.");
                 abierta = true;
                 Trace(c.trazaExito + ruta);
                 if (ruta != rutaIni) c.escribeIni(ruta);
@@ -143,13 +147,13 @@ bool EscribeIniLog(const QString& path) { return EscribeRuta("LastOpenLog", path
 void AbrirConfig(bool exclusivo) {
     Abrir({LeeIniConfig, EscribeIniConfig, PideArchivoConfig, &EstadoModulo::WRKConfig, &EstadoModulo::dbConfig,
            "configuracion", "Idioma", "Please select a valid configuration file.", "Using Config: ",
-           " in AbrirConfig ", "config"},
+           " in AbrirConfig ", "config", true},
           exclusivo);
 }
 
 void AbrirLog(bool exclusivo) {
     Abrir({LeeIniLog, EscribeIniLog, PideArchivoLog, &EstadoModulo::WRKLog, &EstadoModulo::dbLog, "log",
-           "FechaHora", "Please select a valid log file.", "Using Log: ", " in AbrirLog ", "log"},
+           "FechaHora", "Please select a valid log file.", "Using Log: ", " in AbrirLog ", "log", false},
           exclusivo);
 }
 

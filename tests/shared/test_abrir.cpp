@@ -253,9 +253,10 @@ TEST_F(AbrirBases, ADamagedFileAsksToRetryAndYesRepairsItOrOffersTheDialogNeverT
     modulo::Estado().ReparaDanyada = nullptr;
 }
 
-// A damaged page that opening does not read is found all the same, before a later read fails.
-TEST_F(AbrirBases, ADatabaseThatOpensButIsDamagedIsTakenAsDamaged) {
-    const QString ruta = BaseLog();
+// A damaged page of the configuration that opening does not read is found all the same,
+// before a later read fails.
+TEST_F(AbrirBases, AConfigurationThatOpensButIsDamagedIsTakenAsDamaged) {
+    const QString ruta = BaseConfig();
     testsupport::Sql(ruta, "CREATE TABLE relleno (x TEXT)");
     testsupport::Sql(ruta, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
                            "INSERT INTO relleno SELECT hex(zeroblob(100)) FROM n");
@@ -264,12 +265,12 @@ TEST_F(AbrirBases, ADatabaseThatOpensButIsDamagedIsTakenAsDamaged) {
     f.seek(f.size() - 4096);
     f.write(QByteArray(4096, 'x'));
     f.close();
-    Ini("[STARTUP]\r\nLastOpenLog=" + ruta + "\r\n");
+    Ini("[STARTUP]\r\nLastOpenConfig=" + ruta + "\r\n");
     modulo::Estado().Contexto = "Opening";
     PromptScript script;
     script.Answer(prompt::No).CancelFile();
     modulo::PonGanchoFin([](const char*) { throw FinCapturado{"FinPrograma"}; });
-    EXPECT_THROW(modulo::AbrirLog(false), FinCapturado);
+    EXPECT_THROW(modulo::AbrirConfig(false), FinCapturado);
     ASSERT_FALSE(script.Prompts().empty());
     EXPECT_TRUE(script.Prompts()[0].message.text.startsWith("Error 3049 Opening The database '" + ruta + "' is damaged"))
         << script.Prompts()[0].message.text.toStdString();
