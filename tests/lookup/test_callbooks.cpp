@@ -141,7 +141,7 @@ TEST_F(CallbookArcb, ErrorCodesOfMissingAndDamagedCallbooks) {
 }
 
 TEST_F(CallbookArcb, AnUnreadableCallbookIsAccessDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file, so no file is unreadable to this test";
     QFile::setPermissions(FicheroArcb(carpeta), QFileDevice::Permissions());
     QString registro;
     EXPECT_EQ(Busca(carpeta + "/", "w3rtl", registro), RACCD_ACCESS_DENIED);

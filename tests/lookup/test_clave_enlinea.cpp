@@ -141,7 +141,7 @@ TEST_F(ClaveEnLinea, ThroughTheDesktopsSecretService) {
     ASSERT_TRUE(testsupport::ReadFile(secretos::Fichero()).contains("EA4XYZ"));
 
     ServicioSecretos servicio(dir.file("llavero"));
-    if (!servicio.Listo()) GTEST_SKIP() << "No Secret Service can run here: " << servicio.Motivo().toStdString();
+    if (!servicio.Listo()) FALTA("a Secret Service (gnome-keyring, dbus)") << servicio.Motivo().toStdString();
     testsupport::EnvVar bus("DBUS_SESSION_BUS_ADDRESS", servicio.Direccion());
 
     // A store answers now: the next start finds the password and moves it in.

@@ -63,7 +63,7 @@ TEST_F(ClaveBusqueda, ThePasswordKeptInTheUsersFileServesAfterARestart) {
 
 TEST_F(ClaveBusqueda, ThePasswordKeptInTheSecretServiceServesAfterARestart) {
     ServicioSecretos servicio(dir.file("llavero"));
-    if (!servicio.Listo()) GTEST_SKIP() << "No Secret Service can run here: " << servicio.Motivo().toStdString();
+    if (!servicio.Listo()) FALTA("a Secret Service (gnome-keyring, dbus)") << servicio.Motivo().toStdString();
     testsupport::EnvVar bus("DBUS_SESSION_BUS_ADDRESS", servicio.Direccion());
     EscribeCuenta();
     EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join(" | ").toStdString();
@@ -76,14 +76,14 @@ TEST_F(ClaveBusqueda, ThePasswordKeptInTheSecretServiceServesAfterARestart) {
 // places; the logging program's link asks it for the station.
 TEST_F(ClaveBusqueda, TheNextRunOfTheProgramLogsInWithThePasswordTypedInTheDialog) {
     for (const char* p : {"bralto", "ddeclient"})
-        if (!QFileInfo::exists(testsupport::BinDir() + "/" + p)) GTEST_SKIP() << p << " is not built";
+        if (!QFileInfo::exists(testsupport::BinDir() + "/" + p)) FALTA(std::string("the program ") + p);
     for (const bool conAlmacen : {false, true}) {
         SCOPED_TRACE(conAlmacen ? "Secret Service" : "the user's file");
         std::unique_ptr<ServicioSecretos> servicio;
         QByteArray bus = "unix:path=" + dir.file("sin-bus").toUtf8();  // no store answers
         if (conAlmacen) {
             servicio = std::make_unique<ServicioSecretos>(dir.file("llavero"));
-            if (!servicio->Listo()) GTEST_SKIP() << "No Secret Service can run here: " << servicio->Motivo().toStdString();
+            if (!servicio->Listo()) FALTA("a Secret Service (gnome-keyring, dbus)") << servicio->Motivo().toStdString();
             bus = servicio->Direccion();
         }
         testsupport::EnvVar enBus("DBUS_SESSION_BUS_ADDRESS", bus);

@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         VentanaTest::SetUp();
         for (const char* p : {"bralto", "ddeclient"})
-            if (!QFileInfo::exists(testsupport::BinDir() + "/" + p)) GTEST_SKIP() << p << " is not built";
+            if (!QFileInfo::exists(testsupport::BinDir() + "/" + p)) FALTA(std::string("the program ") + p);
         runtime = dir.path() + "/run";
         ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
     }

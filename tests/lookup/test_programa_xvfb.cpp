@@ -19,8 +19,8 @@ protected:
 
     void SetUp() override {
         VentanaTest::SetUp();
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
-        if (!QFileInfo::exists(testsupport::BinDir() + "/bralto")) GTEST_SKIP() << "bralto is not built";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) FALTA("an X server (xvfb, DISPLAY)");
+        if (!QFileInfo::exists(testsupport::BinDir() + "/bralto")) FALTA("the program bralto");
     }
     void TearDown() override {
         if (bralto.state() != QProcess::NotRunning) {
@@ -89,7 +89,7 @@ TEST_F(ProgramaXvfb, TheScreenshotSwitchSavesTheWindowAndQuitsWithoutStoringItsP
 // moved, and shrunk only where it is larger; the close stores the place it had.
 TEST_F(ProgramaXvfb, APlaceOffTheScreenOpensOnItAt1024x768) {
     XvfbPropio x("1024x768x24");
-    if (!x.Listo()) GTEST_SKIP() << x.Motivo().toStdString();
+    if (!x.Listo()) FALTA("an X server of the test's own (xvfb)") << x.Motivo().toStdString();
     testsupport::EnvVar display("DISPLAY", x.Display());
     struct Caso { const char* que; int posX, posY, ancho, alto; bool cabe; } casos[] = {
         {"saved at 986,620 on a larger screen", 986 * 15, 620 * 15, 7200, 9000, true},

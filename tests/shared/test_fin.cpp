@@ -301,7 +301,7 @@ TEST_F(Fin, TheRightsWarningOutsideAnErrorHandlerQuotesErrorZero) {
 class FinXvfb : public Fin {
 protected:
     void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server (DISPLAY)";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) FALTA("an X server (xvfb, DISPLAY)");
         Fin::SetUp();
     }
     // Everything the helper has printed within the time given.

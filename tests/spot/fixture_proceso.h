@@ -14,7 +14,7 @@ protected:
 
     void SetUp() override {
         PexwinTest::SetUp();
-        if (!QFileInfo::exists(testsupport::BinDir() + "/pexwin")) GTEST_SKIP() << "pexwin is not built";
+        if (!QFileInfo::exists(testsupport::BinDir() + "/pexwin")) FALTA("the program pexwin");
     }
     void TearDown() override {
         if (pexwin.state() != QProcess::NotRunning) {

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         ProcesoTest::SetUp();
         if (IsSkipped()) return;
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) FALTA("an X server (xvfb, DISPLAY)");
     }
     // A shown top-level window of another program with exactly this title.
     static std::optional<windows::Ventana> Mostrada(const QString& titulo) {
@@ -160,7 +160,7 @@ TEST_F(ProgramaXvfb, BraltosProgramEndClosesARunningPexwinWhichStoresItsPlaceAnd
 // button and close box included, comes up on the screen; its close stores that place.
 TEST_F(ProgramaXvfb, APlaceOffTheScreenOpensOnItAt1024x768) {
     XvfbPropio x("1024x768x24");
-    if (!x.Listo()) GTEST_SKIP() << x.Motivo().toStdString();
+    if (!x.Listo()) FALTA("an X server of the test's own (xvfb)") << x.Motivo().toStdString();
     testsupport::EnvVar display("DISPLAY", x.Display());
     Sql("config.mdb", "UPDATE Configuracion2 SET PosXPexwin = 9000, PosYPexwin = 6000, AnchoPexwin = 11955, "
                       "AltoPexwin = 9165, EstPexwin = 0");

@@ -47,7 +47,7 @@ TEST(TextoFrecuencia, KeepsThePointUnderACommaLocale) {
     const QByteArray antes = qgetenv("LOCPATH");
     qputenv("LOCPATH", LocaleComa(dir).toUtf8());
     const std::string previo = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "coma_XX")) GTEST_SKIP() << "localedef could not make a comma locale";
+    if (!std::setlocale(LC_NUMERIC, "coma_XX")) FALTA("a comma locale made by localedef (libc-bin)");
     char prueba[16];
     std::snprintf(prueba, sizeof prueba, "%.1f", 1.5);
     EXPECT_STREQ(prueba, "1,5");  // the locale is in force

@@ -25,6 +25,15 @@ namespace testsupport {
 
 TempDir::TempDir() { EXPECT_TRUE(dir_.isValid()); }
 
+bool EnCI() {
+    const QByteArray ci = qgetenv("CI").trimmed().toLower();
+    return !ci.isEmpty() && ci != "0" && ci != "false";
+}
+
+std::string MotivoFalta(const std::string& que) {
+    return EnCI() ? que + " is missing, though ./test.sh installs it and CI is set" : que + " is missing here";
+}
+
 QString BinDir() { return QStringLiteral(TEST_BIN_DIR); }
 QString SourceDir() { return QStringLiteral(TEST_SOURCE_DIR); }
 

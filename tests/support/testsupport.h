@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -25,7 +26,22 @@
 class QTextDocument;
 class QTextTable;
 
+// Leaves a test that cannot run because something ./test.sh installs or builds is
+// missing here: `que` names it, and what is streamed after says why it could not run.
+// Where CI is set, ./test.sh has installed and built everything, so the test fails
+// instead: a green run there never hides a missing install step. A test that the machine
+// itself cannot do (an act of another user without root, say) uses GTEST_SKIP.
+#define FALTA(que)                                                                                   \
+    return ::testing::internal::AssertHelper(testsupport::EnCI() ? ::testing::TestPartResult::kFatalFailure \
+                                                                 : ::testing::TestPartResult::kSkip,  \
+                                             __FILE__, __LINE__, testsupport::MotivoFalta(que).c_str()) = \
+               ::testing::Message()
+
 namespace testsupport {
+
+// CI is set to anything but "", "0" or "false".
+bool EnCI();
+std::string MotivoFalta(const std::string& que);
 
 // A fresh folder removed at the end of the test.
 class TempDir {

@@ -231,7 +231,7 @@ TEST(CtyConv, TheConvertedSampleResolvesThroughBuscaPais) {
 }
 
 TEST(CtyConvReal, WellKnownCallsignsOfEveryContinentResolve) {
-    if (!QFile::exists(ctyconv::FicheroCtyDebian())) GTEST_SKIP() << "hamradio-files is not installed";
+    if (!QFile::exists(ctyconv::FicheroCtyDebian())) FALTA("the country file of hamradio-files");
     TablasConvertidas t(ctyconv::FicheroCtyDebian());
     struct Caso { const char* indicativo; const char* dxcc; int codigo; const char* cont; const char* nombre; } casos[] = {
         {"EA4XYZ", "EA", 281, "EU", "Spain"},

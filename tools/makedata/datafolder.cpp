@@ -180,11 +180,12 @@ void CreaBaseDatos(const QString& path, const QString& schemaName, Contenido con
                 if (QFileInfo::exists(muestra)) c.Ejecuta(LeeFichero(muestra), muestra);
                 if (schemaName == QLatin1String("tablas")) {
                     LlenaTextos(c.db());
-                    // The field's country file when it is installed, else the small sample.
-                    if (QFileInfo::exists(ctyconv::FicheroCtyDebian()))
-                        ctyconv::LlenaPaisesDesdeCty(c.db(), ctyconv::FicheroCtyDebian(), true);
-                    else
-                        LlenaPaises(c.db());
+                    // A folder without countries would resolve nothing: no quiet stand-in.
+                    if (!QFileInfo::exists(ctyconv::FicheroCtyDebian()))
+                        throw Error(QStringLiteral("%1 is missing: install the Debian package hamradio-files "
+                                                   "(./test.sh and ./run.sh do it)")
+                                        .arg(ctyconv::FicheroCtyDebian()));
+                    ctyconv::LlenaPaisesDesdeCty(c.db(), ctyconv::FicheroCtyDebian(), true);
                 }
             }
             c.Ejecuta("COMMIT", parcial);

@@ -49,15 +49,9 @@ void CreaBaseDatos(const QString& path, const QString& schemaName,
 // depend on the folder point into it: Configuracion.FicIdioma = dir/idioma.mdb and
 // Bralto.DriveCD = the demo RAC callbook that it writes under dir/callbooks (the
 // three demo CD callbooks are written there). The country tables come from the
-// field's country file when hamradio-files is installed.
+// field's country file of hamradio-files; without it nothing is made (Error).
 // Refuses a folder that already holds any of these files, touching nothing.
 void CreaCarpetaPrograma(const QString& dir);
-
-// The country tables of tablas.mdb: Paises, Exceptions and DXCC.
-// Extension point: for now a small hand-made set of entities; the converter of the
-// field's country file (cty.csv) takes this place and fills the same columns
-// (longitudes east positive).
-void LlenaPaises(sqlite3* db);
 
 // textos.tsv into Espanyol, Ingles and Catalan; urls.tsv into URL.
 void LlenaTextos(sqlite3* db);
