@@ -1,177 +1,172 @@
-// The logging program's conversations with a running Bralto on a demo program folder
-// (its demo CD callbook), as the logging program holds them: open the conversation,
-// poke the callsign, "(BUSCAR)", ten requests of result boxes, close.
+// The logging program's conversations with Bralto's main window and its link, on a demo
+// program folder (its demo CD callbook), as the logging program holds them: open the
+// conversation, poke the callsign, "(BUSCAR)", ten requests of result boxes, close.
+// The window and its link run on this program's window thread, on Qt's offscreen
+// platform, as in Bralto; the conversations come from a thread of their own, as from
+// another process, in batches of kLote.
 //
 //   bench_dde [--benchmark_repetitions=N]
 // items_per_second is conversations per second. Two more show the shares: the link's own
 // (the same frames, "(TEST)" in place of "(BUSCAR)" and no poke, so the window changes
 // nothing and paints nothing) and the opening of a conversation alone.
-// Bralto runs on Qt's offscreen platform, with a runtime folder of its own.
 //
 // Beside the conversation with a lookup, in the same round, its limit: what such a
-// conversation cannot do without (counters in microseconds):
+// conversation cannot do without (counters in microseconds, per conversation):
 //   bare_us      the same frames with a server that answers each at once and does
 //                nothing else (in a thread of this process)
-//   paint_us     one repaint of what a lookup changes in the window (bench/repintado.h),
-//                on a main window of this process
 //   callbook_us  the callbook library's own call for the callsign
-//   limit_us     their sum; ratio: the conversation's time / limit_us
-// The limit counts one repaint for every conversation. Bralto makes it only where the
-// screen shows something else: conversations faster than frames find their busy label
-// already painted by the one before, so most paint nothing and the ratio can fall under 1.
+//   fill_us      putting a lookup's results into the boxes, labels and grid
+//   paints       the repaint passes the window really made, counted during the round
+//   paint_us     one repaint of what a lookup changes in the window (bench/repintado.h)
+//   limit_us     bare_us + callbook_us + fill_us + paints * paint_us;
+//   ratio        the conversation's time / limit_us
 // It runs five rounds and reports their mean and median.
 #include "bench/ejecuta.h"
 #include "bench/repintado.h"
 #include "callbookwriter.h"
 #include "datafolder.h"
+#include "lookup/enlace_dde.h"
 #include "lookup/libcallbook.h"
 #include "lookup/wprincipal.h"
 #include "platform/dde.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
 constexpr char kServicioDesnudo[] = "BraltoDesnudo";
+constexpr int kLote = 100;
 
 const QStringList kItems = {"TBFinBusqueda", "TBNombre", "TBApellido", "TBDireccion", "TBCiudad",
                             "TBZip",         "TBPais",   "TBLocator",  "TBManager1",  "TBManager2"};
 
-// One Bralto for every benchmark of the run.
-class Programa {
+// Qt's repaint passes of one window: each paints whatever is pending in one go and flushes
+// it to the screen once.
+class Pasadas : public QObject {
 public:
-    static Programa& Uno() {
-        static Programa p;
-        return p;
+    explicit Pasadas(QWidget* ventana) : ventana_(ventana) { QCoreApplication::instance()->installEventFilter(this); }
+    int Cuenta() const { return n_; }
+    void Cero() { n_ = 0; }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint && !enPasada_ && objeto->isWidgetType() &&
+            static_cast<QWidget*>(objeto)->window() == ventana_) {
+            ++n_;
+            enPasada_ = true;
+            // A pass is one dispatch: the loop's next turn comes after it.
+            QTimer::singleShot(0, this, [this] { enPasada_ = false; });
+        }
+        return false;
     }
-    bool Listo() const { return listo_; }
+
+private:
+    QWidget* ventana_;
+    int n_ = 0;
+    bool enPasada_ = false;
+};
+
+// Bralto's main window and link on a demo folder, with the boxes as two stations' lookups
+// leave them, and the bare server beside it. One for every benchmark of the run.
+class Bralto {
+public:
+    static Bralto& Uno() {
+        if (!uno_) uno_.reset(new Bralto);
+        return *uno_;
+    }
+    // Before the application ends.
+    static void Cierra() { uno_.reset(); }
+    bool Listo() const { return error_.isEmpty(); }
     const QString& Error() const { return error_; }
     QStringList indicativos;
     QString callbook;  // the demo callbook the lookups read, with its final "/"
+    std::unique_ptr<WPrincipal> w;
+    std::unique_ptr<Pasadas> pasadas;
+    std::unique_ptr<banco::Resultados> una, otra;
+
+    ~Bralto() {
+        if (desnudo_) {
+            QMetaObject::invokeMethod(desnudo_.get(), [this] { servidorDesnudo_.reset(); }, Qt::BlockingQueuedConnection);
+            hilo_.quit();
+            hilo_.wait();
+        }
+        enlace_.reset();
+        w.reset();
+    }
 
 private:
-    Programa() {
+    inline static std::unique_ptr<Bralto> uno_;
+    Bralto() {
         const QString programa = carpeta_.path() + "/demo", runtime = carpeta_.path() + "/run";
         datafolder::CreaCarpetaPrograma(programa);
         callbook = programa + "/callbooks/rac/";
         ::mkdir(QFile::encodeName(runtime).constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert("DORUNA_DIR", programa);
-        entorno.insert("QT_QPA_PLATFORM", "offscreen");
-        bralto_.setProcessEnvironment(entorno);
-        bralto_.start(QFileInfo("/proc/self/exe").canonicalPath() + "/bralto", {});
-        dde::Cliente c;
-        const dde::Cliente::Respuesta r = c.Conecta("Bralto", "TBralto", 30000);
-        listo_ = r.resultado == dde::Cliente::Resultado::Aceptado;
-        if (!listo_) error_ = "no link: " + r.texto + " " + QString::fromLocal8Bit(bralto_.readAllStandardError());
+        qputenv("DORUNA_DIR", programa.toUtf8());
         for (const callbookwriter::Estacion& e : callbookwriter::EstacionesDemo()) indicativos << e.indicativo;
-    }
-    ~Programa() {
-        dde::Cliente c;
-        if (c.Conecta("Bralto", "TBralto", 2000).resultado == dde::Cliente::Resultado::Aceptado)
-            c.Execute("(EXIT)", 5000);
-        if (!bralto_.waitForFinished(10000)) bralto_.kill();
-    }
-    QTemporaryDir carpeta_;
-    QProcess bralto_;
-    bool listo_ = false;
-    QString error_;
-};
-
-// The server of the bare conversation: accepts every poke and command, answers every
-// request with the same text, in a thread of its own.
-class Desnudo {
-public:
-    static Desnudo& Uno() {
-        if (!uno_) uno_.reset(new Desnudo);
-        return *uno_;
-    }
-    static void Cierra() { uno_.reset(); }
-    bool Listo() const { return listo_; }
-    ~Desnudo() {
-        QMetaObject::invokeMethod(&contexto_, [this] { delete servidor_; }, Qt::BlockingQueuedConnection);
-        hilo_.quit();
-        hilo_.wait();
-    }
-
-private:
-    inline static std::unique_ptr<Desnudo> uno_;
-    Desnudo() {
+        w = std::make_unique<WPrincipal>();
+        if (!w->Carga()) {
+            error_ = "the main window did not start";
+            return;
+        }
+        enlace_ = std::make_unique<EnlaceDDE>(*w);
+        if (!enlace_->Inicia()) {
+            error_ = "the link did not start";
+            return;
+        }
+        w->show();
+        QCoreApplication::processEvents();
+        for (const auto& [indicativo, resultados] : {std::pair{indicativos.value(0), &una},
+                                                     std::pair{indicativos.value(1), &otra}}) {
+            w->TBIndicativo->setText(indicativo);
+            w->CBAceptar->click();
+            if (w->TBNombre->text().isEmpty()) {
+                error_ = "a demo lookup found nothing";
+                return;
+            }
+            *resultados = std::make_unique<banco::Resultados>(*w);
+        }
+        pasadas = std::make_unique<Pasadas>(w.get());
+        // The bare server: accepts every poke and command, answers every request with the
+        // same text, in a thread of its own.
+        desnudo_ = std::make_unique<QObject>();
         hilo_.start();
-        contexto_.moveToThread(&hilo_);
+        desnudo_->moveToThread(&hilo_);
+        bool sirve = false;
         QMetaObject::invokeMethod(
-            &contexto_,
-            [this] {
-                servidor_ = new dde::Servidor(kServicioDesnudo, "TBralto",
-                                              {.Poke = [](const QString&, const QString&) { return true; },
-                                               .Request = [](const QString&) { return std::optional<QString>("EA4XYZ"); },
-                                               .Execute = [](const QString&) { return dde::Servidor::Respuesta::Acepta; },
-                                               .Aviso = [](const QString&) {}});
-                listo_ = servidor_->Inicia() == dde::Servidor::Inicio::Sirviendo;
+            desnudo_.get(),
+            [this, &sirve] {
+                servidorDesnudo_ = std::make_unique<dde::Servidor>(
+                    kServicioDesnudo, "TBralto",
+                    dde::Servidor::Manejadores{
+                        .Poke = [](const QString&, const QString&) { return true; },
+                        .Request = [](const QString&) { return std::optional<QString>("EA4XYZ"); },
+                        .Execute = [](const QString&) { return dde::Servidor::Respuesta::Acepta; },
+                        .Aviso = [](const QString&) {}});
+                sirve = servidorDesnudo_->Inicia() == dde::Servidor::Inicio::Sirviendo;
             },
             Qt::BlockingQueuedConnection);
-    }
-    QThread hilo_;
-    QObject contexto_;
-    dde::Servidor* servidor_ = nullptr;
-    bool listo_ = false;
-};
-
-// A main window of this process on a demo folder of its own, with the boxes as two
-// stations' lookups leave them.
-class Ventana {
-public:
-    static Ventana& Uno(const QStringList& indicativos) {
-        if (!uno_) uno_.reset(new Ventana(indicativos));
-        return *uno_;
-    }
-    // Before the application ends.
-    static void Cierra() { uno_.reset(); }
-    bool Listo() const { return listo_; }
-    double RepintadoMs(int n) { return banco::RepintadoMs(*w_, *una_, *otra_, n); }
-
-private:
-    inline static std::unique_ptr<Ventana> uno_;
-    explicit Ventana(const QStringList& indicativos) {
-        const QString programa = carpeta_.path() + "/demo", runtime = carpeta_.path() + "/run";
-        datafolder::CreaCarpetaPrograma(programa);
-        ::mkdir(QFile::encodeName(runtime).constData(), 0700);
-        // Its link is not the one the conversations speak to.
-        const QByteArray antes = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-        qputenv("DORUNA_DIR", programa.toUtf8());
-        w_ = std::make_unique<WPrincipal>();
-        const bool cargada = w_->Carga();
-        qputenv("XDG_RUNTIME_DIR", antes);
-        if (!cargada) return;
-        w_->show();
-        QCoreApplication::processEvents();
-        for (const auto& [indicativo, resultados] : {std::pair{indicativos.value(0), &una_},
-                                                     std::pair{indicativos.value(1), &otra_}}) {
-            w_->TBIndicativo->setText(indicativo);
-            w_->CBAceptar->click();
-            if (w_->TBNombre->text().isEmpty()) return;
-            *resultados = std::make_unique<banco::Resultados>(*w_);
-        }
-        listo_ = true;
+        if (!sirve) error_ = "the bare server did not start";
     }
     QTemporaryDir carpeta_;
-    std::unique_ptr<WPrincipal> w_;
-    std::unique_ptr<banco::Resultados> una_, otra_;
-    bool listo_ = false;
+    std::unique_ptr<EnlaceDDE> enlace_;
+    QThread hilo_;
+    std::unique_ptr<QObject> desnudo_;  // lives in hilo_
+    std::unique_ptr<dde::Servidor> servidorDesnudo_;
+    QString error_;
 };
 
 bool Bien(const dde::Cliente::Respuesta& r) { return r.resultado == dde::Cliente::Resultado::Aceptado; }
@@ -193,21 +188,40 @@ bool Conversacion(const QString& indicativo, const QString& comando, int peticio
     return true;
 }
 
-void Mide(benchmark::State& state, const QString& comando, int peticiones) {
-    Programa& p = Programa::Uno();
-    if (!p.Listo()) {
-        state.SkipWithError(p.Error().toStdString().c_str());
-        return;
-    }
+// n conversations on a thread of their own while this thread serves its event loop, as
+// Bralto's does: microseconds per conversation, timed on that thread; -1 when a step
+// was refused.
+double Lote(int n, const std::function<bool(int)>& conversacion) {
+    QEventLoop bucle;
+    bool bien = true;
+    double us = 0;
+    std::thread cliente([&] {
+        const auto inicio = std::chrono::steady_clock::now();
+        for (int i = 0; i < n && bien; ++i) bien = conversacion(i);
+        us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count() / n;
+        QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    bucle.exec();
+    cliente.join();
+    return bien ? us : -1;
+}
+
+// A callsign other than the last one, so that every "(BUSCAR)" looks one up.
+void Mide(benchmark::State& state, const QString& comando, int peticiones, double* usPorConversacion = nullptr) {
+    Bralto& b = Bralto::Uno();
+    if (!b.Listo()) return state.SkipWithError(b.Error().toStdString().c_str());
     int n = 0;
+    double total = 0;
     for (auto _ : state) {
-        // A callsign other than the last one, so that every "(BUSCAR)" looks one up.
-        if (!Conversacion(p.indicativos[n++ % p.indicativos.size()], comando, peticiones)) {
-            state.SkipWithError("a step of the conversation was refused");
-            return;
-        }
+        const double us = Lote(kLote, [&](int) {
+            return Conversacion(b.indicativos[n++ % b.indicativos.size()], comando, peticiones);
+        });
+        if (us < 0) return state.SkipWithError("a step of the conversation was refused");
+        state.SetIterationTime(us * kLote / 1e6);
+        total += us;
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kLote);
+    if (usPorConversacion) *usPorConversacion = total / double(state.iterations());
 }
 
 double Microsegundos(const std::function<bool(int)>& paso, int n) {
@@ -218,33 +232,34 @@ double Microsegundos(const std::function<bool(int)>& paso, int n) {
 }
 
 void BM_ConversacionConBusqueda(benchmark::State& state) {
-    Programa& p = Programa::Uno();
-    Ventana& v = Ventana::Uno(p.indicativos);
-    if (!Desnudo::Uno().Listo() || !v.Listo()) return state.SkipWithError("no window or bare server for the limit");
-    const auto inicio = std::chrono::steady_clock::now();
-    Mide(state, "(BUSCAR)", 10);
+    Bralto& b = Bralto::Uno();
+    if (!b.Listo()) return state.SkipWithError(b.Error().toStdString().c_str());
+    b.pasadas->Cero();
+    double conversacion = 0;
+    Mide(state, "(BUSCAR)", 10, &conversacion);
     if (state.error_occurred()) return;
-    const double conversacion =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count() /
-        double(state.iterations());
+    const double pasadas = double(b.pasadas->Cuenta()) / double(state.iterations() * kLote);
     constexpr int kMuestras = 300;
-    const double desnuda = Microsegundos(
-        [&](int i) { return Conversacion(p.indicativos[i % p.indicativos.size()], "(BUSCAR)", 10, kServicioDesnudo); },
-        kMuestras);
-    const double repintado = v.RepintadoMs(kMuestras) * 1000;
+    const double desnuda = Lote(kMuestras, [&](int i) {
+        return Conversacion(b.indicativos[i % b.indicativos.size()], "(BUSCAR)", 10, kServicioDesnudo);
+    });
     const double callbook = Microsegundos(
         [&](int i) {
             QString registro(libcallbook::LongRegistroArcb, QChar(255));
             qint16 status = 0;
-            return libcallbook::sGetCallInfo(p.callbook, p.indicativos[i % p.indicativos.size()].toLower(), registro,
+            return libcallbook::sGetCallInfo(b.callbook, b.indicativos[i % b.indicativos.size()].toLower(), registro,
                                              status) == libcallbook::Llamada::Hecha;
         },
         kMuestras);
+    const double llenado = banco::LlenadoMs(*b.w, *b.una, *b.otra, kMuestras) * 1000;
+    const double repintado = banco::RepintadoMs(*b.w, *b.una, *b.otra, kMuestras) * 1000;
     if (desnuda < 0 || callbook < 0) return state.SkipWithError("a step of the limit failed");
-    const double limite = desnuda + repintado + callbook;
+    const double limite = desnuda + callbook + llenado + pasadas * repintado;
     state.counters["bare_us"] = desnuda;
-    state.counters["paint_us"] = repintado;
     state.counters["callbook_us"] = callbook;
+    state.counters["fill_us"] = llenado;
+    state.counters["paints"] = pasadas;
+    state.counters["paint_us"] = repintado;
     state.counters["limit_us"] = limite;
     state.counters["ratio"] = conversacion / limite;
 }
@@ -252,19 +267,16 @@ void BM_ConversacionSinBusqueda(benchmark::State& state) { Mide(state, "(TEST)",
 void BM_SoloAbrirLaConversacion(benchmark::State& state) { Mide(state, QString(), 0); }
 
 BENCHMARK(BM_ConversacionConBusqueda)
-    ->Iterations(1000)
-    ->UseRealTime()
+    ->Iterations(1000 / kLote)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConversacionSinBusqueda)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SoloAbrirLaConversacion)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConversacionSinBusqueda)->Iterations(1000 / kLote)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoloAbrirLaConversacion)->Iterations(1000 / kLote)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { 
-    return banco::Ejecuta(argc, argv, banco::Ventanas::Si, [] {
-        Ventana::Cierra();
-        Desnudo::Cierra();
-    });
+int main(int argc, char** argv) {
+    return banco::Ejecuta(argc, argv, banco::Ventanas::Si, [] { Bralto::Cierra(); });
 }

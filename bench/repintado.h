@@ -43,6 +43,20 @@ private:
     QStringList filas_;
 };
 
+// Milliseconds of putting one station's results into the boxes, the mean of n, going from
+// one station to the other and back; nothing painted.
+inline double LlenadoMs(WPrincipal& w, const Resultados& a, const Resultados& b, int n) {
+    double total = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        (i % 2 ? a : b).Pon(w);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    }
+    // What the last one changed is not left for a later paint to count.
+    w.Refresca();
+    return total / n;
+}
+
 // Milliseconds of one repaint, the mean of n, going from one station to the other and back.
 inline double RepintadoMs(WPrincipal& w, const Resultados& a, const Resultados& b, int n) {
     double total = 0;

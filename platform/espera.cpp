@@ -3,15 +3,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -20,11 +17,6 @@
 namespace espera {
 
 namespace {
-
-bool EnHiloVentana() {
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 
 bool EsEntrada(QEvent::Type tipo) {
     switch (tipo) {
@@ -79,39 +71,22 @@ private:
 
 }  // namespace
 
-void Trabajo(const std::function<void()>& trabajo, const std::function<void()>& aborta) {
-    if (!EnHiloVentana()) {
-        trabajo();
-        return;
-    }
-    QEventLoop bucle;
-    std::atomic<bool> hecho{false};
-    std::exception_ptr fallo;
-    std::thread hilo([&] {
-        try {
-            trabajo();
-        } catch (...) {
-            fallo = std::current_exception();
-        }
-        hecho.store(true);
-        QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    {
-        // However this scope is left, the work is ended and awaited before its state goes.
-        struct Fin {
-            std::thread& hilo;
-            const std::function<void()>& aborta;
-            const std::atomic<bool>& hecho;
-            ~Fin() {
-                if (!hecho.load()) aborta();
-                hilo.join();
-            }
-        } fin{hilo, aborta, hecho};
-        Retencion retencion;
-        // Returns early only when the program quits (every event loop is told to end).
-        if (!hecho.load()) bucle.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (fallo) std::rethrow_exception(fallo);
+bool EnHiloVentana() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool Espera::Ejecuta() {
+    if (terminada_) return true;
+    Retencion retencion;
+    // Returns early only when the program quits (every event loop is told to end).
+    bucle_.exec(QEventLoop::ExcludeUserInputEvents);
+    return terminada_;
+}
+
+void Espera::Termina() {
+    terminada_ = true;
+    bucle_.quit();
 }
 
 void Duerme(int ms) {
@@ -119,10 +94,13 @@ void Duerme(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
-    QEventLoop bucle;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &bucle, &QEventLoop::quit);
-    Retencion retencion;
-    bucle.exec(QEventLoop::ExcludeUserInputEvents);
+    Espera espera;
+    QTimer fin;
+    fin.setSingleShot(true);
+    fin.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&fin, &QTimer::timeout, [&espera] { espera.Termina(); });
+    fin.start(ms);
+    espera.Ejecuta();
 }
 
 }  // namespace espera

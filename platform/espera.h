@@ -7,17 +7,31 @@
 //   when the outermost wait ends. So no click, key or close request can start anything
 //   inside the wait;
 // - the busy cursor is shown.
-// On any other thread a wait simply blocks, as a plain call would.
+// Off the window thread there is no window to keep alive: Duerme simply blocks.
 #pragma once
 
-#include <functional>
+#include <QEventLoop>
 
 namespace espera {
 
-// Runs `trabajo` and returns when it has ended. On the window thread it runs on a thread
-// of its own while the window waits as above; `aborta` (called from the window thread)
-// must make it end soon: it is called when the program quits during the wait.
-void Trabajo(const std::function<void()>& trabajo, const std::function<void()>& aborta);
+// On the thread of the application object.
+bool EnHiloVentana();
+
+// One wait on the window thread. Ejecuta serves the event loop as above until Termina is
+// called, by whatever the loop serves meanwhile (a socket, a timer), or the program quits.
+class Espera {
+public:
+    Espera() = default;
+    Espera(const Espera&) = delete;
+    Espera& operator=(const Espera&) = delete;
+    // True when Termina ended it (at once when it came first), false when the program quit.
+    bool Ejecuta();
+    void Termina();
+
+private:
+    QEventLoop bucle_;
+    bool terminada_ = false;
+};
 
 // Waits `ms` milliseconds.
 void Duerme(int ms);

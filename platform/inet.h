@@ -7,8 +7,10 @@
 // - Inet is the control a window owns (Inet1): OpenURL returns when the request has
 //   ended. Called on the window thread it waits as platform/espera.h says: the window
 //   repaints, timers and sockets are served, the busy cursor shows and the user's input
-//   waits; the transfer itself runs on a thread of its own. It holds the proxy settings,
-//   the time-outs and the busy flag of its own requests.
+//   waits; the transfer itself is served by that wait's event loop, beside the window's
+//   other sockets (libcurl's multi interface), so no thread is started or woken for it.
+//   Off the window thread it blocks in the transfer. It holds the proxy settings, the
+//   time-outs, the busy flag of its own requests and the connections they keep open.
 //
 // Rules of every request, set explicitly rather than left to libcurl's defaults:
 // - http and https only, for the address and for every redirect; at most 5 redirects;
@@ -104,6 +106,8 @@ Result Transfer(const Request& request, Connection* connection = nullptr);
 // DORUNA_CA_FILE, read now.
 QString CaFileFromEnvironment();
 
+class EnBucle;
+
 class Inet {
 public:
     Inet();
@@ -120,7 +124,8 @@ public:
     // The body's bytes. Throws InetError.
     QByteArray OpenURLBytes(const QString& url);
     bool StillExecuting() const { return busy_.load(); }
-    // Ends the request running now (from another thread); no effect on a later one.
+    // Ends the request running now (from another thread) within 50 ms; no effect on a
+    // later one.
     void Cancel() { cancel_.store(true); }
     // The request OpenURL would make for this address with the present settings.
     Request RequestFor(const QString& url) const;
@@ -133,7 +138,8 @@ private:
     std::atomic<bool> busy_{false};
     std::atomic<bool> cancel_{false};
     int busyForTest_ = 0;
-    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<Connection> connection_;  // off the window thread
+    std::unique_ptr<EnBucle> enBucle_;         // on it
 };
 
 }  // namespace inet

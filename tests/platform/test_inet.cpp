@@ -348,3 +348,44 @@ TEST_F(Inet, OnTheWindowThreadARequestKeepsTheEventLoopRunningAndHoldsTheUsersIn
     EXPECT_FALSE(caja.isVisible());
     EXPECT_FALSE(control.StillExecuting());
 }
+
+// On the window thread the transfer is served by the wait's own event loop: the control
+// keeps its connection from one request to the next, a cancel from another thread ends
+// the request, and so does the program's quitting; after either the next request goes
+// through.
+TEST_F(Inet, OnTheWindowThreadTheConnectionIsKeptAndACancelOrTheQuitEndsTheRequestAndNotTheNext) {
+    servidor.Handle("/lento", [](const LoggedRequest&) {
+        Reply r = Texto("late");
+        r.delayMs = 5000;  // past the control's time-out: only an abort ends it as aborted
+        return r;
+    });
+    servidor.Handle("/", [](const LoggedRequest&) { return Texto("ok"); });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(control.OpenURL(Url("/")), "ok");
+    std::vector<LoggedRequest> pedidas = servidor.Requests();
+    ASSERT_EQ(pedidas.size(), 3u);
+    EXPECT_EQ(pedidas[1].remotePort, pedidas[0].remotePort) << "a new connection for each request";
+    EXPECT_EQ(pedidas[2].remotePort, pedidas[0].remotePort);
+
+    std::atomic<bool> fin{false};
+    std::thread cancela([&] {
+        while (servidor.Count("/lento") == 0 && !fin) std::this_thread::yield();
+        control.Cancel();
+    });
+    EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/lento")); }), inet::ErrAborted);
+    fin = true;
+    cancela.join();
+    EXPECT_EQ(control.OpenURL(Url("/")), "ok");
+
+    QTimer quita;
+    QObject::connect(&quita, &QTimer::timeout, [&] {
+        if (servidor.Count("/lento") == 2) QCoreApplication::exit(0);
+    });
+    quita.start(20);
+    EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/lento")); }), inet::ErrAborted);
+    quita.stop();
+    // The application's loop runs once, which is what a quit ends, and leaves it ready.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(control.OpenURL(Url("/")), "ok");
+    EXPECT_FALSE(control.StillExecuting());
+}

@@ -168,6 +168,7 @@ TestServer::TestServer(Kind kind) : s_(std::make_unique<State>()) {
         LoggedRequest r;
         r.method = req.method;
         r.target = req.target;
+        r.remotePort = req.remote_port;
         r.path = Antes(req.target, '?');
         r.query = Despues(req.target, '?');
         for (const auto& [nombre, valor] : req.headers) {

@@ -20,6 +20,7 @@ struct LoggedRequest {
     std::string path;    // target up to "?", still encoded
     std::string query;   // target after "?", still encoded; empty when none
     std::map<std::string, std::string> headers;  // names in lower case
+    int remotePort = 0;  // the client's side of the connection it came on
 };
 
 struct Reply {
