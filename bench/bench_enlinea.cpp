@@ -8,13 +8,15 @@
 //   server_ms    the server's own time: from reading the request to the answer written
 //   program_ms   lookup_ms minus server_ms
 //   program_cpu  the window thread's CPU time: the program's own share, transfer included
-//   limit_ms     in the same round, what a lookup cannot do without: one request of the
-//                transfer control for the same answer, and one repaint of what a lookup
-//                changes in the window (bench/repintado.h)
+//   limit_ms     in the same round, what a lookup cannot do without: one bare libcurl
+//                request for the same answer on the calling thread (a handle kept, so its
+//                connection too), and one repaint of what a lookup changes in the window
+//                (bench/repintado.h)
 //   ratio        lookup_ms / limit_ms
 // It runs five rounds and reports their mean and median.
-// BM_PeticionSola is the transfer control's request for the same answer and nothing
-// else: the lookup's cost above it is the branch's own work (decoding, boxes, painting).
+// BM_PeticionSola is the transfer control's request for the same answer on the window
+// thread and nothing else, against the bare libcurl request (limit_ms, ratio): what the
+// window thread's wait adds to the transfer.
 #include "bench/ejecuta.h"
 #include "bench/repintado.h"
 #include "datafolder.h"
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include <chrono>
 #include <ctime>
@@ -61,6 +64,39 @@ std::string Respuesta(const std::string& indicativo, const std::string& n) {
     return s + "\n</Callsign>\n<Session><Key>k3y</Key><Count>42</Count></Session>\n</QRZDatabase>\n";
 }
 
+// The most direct request for the answer: libcurl's easy interface on the calling thread,
+// with a handle kept from one request to the next and nothing set but what the server
+// needs (its address and the test's authority).
+class PeticionDesnuda {
+public:
+    explicit PeticionDesnuda(const QString& url) : url_(url.toUtf8()), ca_(qgetenv("DORUNA_CA_FILE")) {
+        curl_ = curl_easy_init();
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.constData());
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, ca_.constData());
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &PeticionDesnuda::Escribe);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &cuerpo_);
+    }
+    ~PeticionDesnuda() { curl_easy_cleanup(curl_); }
+    // Milliseconds of one request, the mean of n; -1 when one fails.
+    double Ms(int n) {
+        const auto inicio = std::chrono::steady_clock::now();
+        for (int i = 0; i < n; ++i) {
+            cuerpo_.clear();
+            if (curl_easy_perform(curl_) != CURLE_OK || cuerpo_.empty()) return -1;
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() / n;
+    }
+
+private:
+    static size_t Escribe(char* datos, size_t tamano, size_t n, void* cuerpo) {
+        static_cast<std::string*>(cuerpo)->append(datos, tamano * n);
+        return tamano * n;
+    }
+    QByteArray url_, ca_;
+    CURL* curl_;
+    std::string cuerpo_;
+};
+
 class Banco {
 public:
     static Banco& Uno() {
@@ -70,6 +106,7 @@ public:
     testsupport::TestServer servidor;
     std::unique_ptr<WPrincipal> w;
     std::unique_ptr<banco::Resultados> una, otra;  // the boxes after each station's lookup
+    std::unique_ptr<PeticionDesnuda> desnuda;
     bool listo = false;
     const QString Url() const { return servidor.BaseUrl() + "/api/lookup?s=k3y&callsign=ea4xyz"; }
 
@@ -102,6 +139,7 @@ private:
             if (w->TBNombre->text().isEmpty()) return;
             *resultados = std::make_unique<banco::Resultados>(*w);
         }
+        desnuda = std::make_unique<PeticionDesnuda>(Url());
         listo = true;
     }
 };
@@ -144,13 +182,9 @@ void BM_BusquedaEnLinea(benchmark::State& state) {
     state.counters["program_cpu"] = double(cpuNs) / 1e6 / n;
 
     constexpr int kMuestras = 200;
-    double peticion = 0;
-    for (int i = 0; i < kMuestras; ++i) {
-        const auto inicio = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(w.Inet1.OpenURL(b.Url()));
-        peticion += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
-    }
-    const double limite = peticion / kMuestras + banco::RepintadoMs(w, *b.una, *b.otra, kMuestras);
+    const double peticion = b.desnuda->Ms(kMuestras);
+    if (peticion < 0) return state.SkipWithError("the bare request failed");
+    const double limite = peticion + banco::RepintadoMs(w, *b.una, *b.otra, kMuestras);
     state.counters["limit_ms"] = limite;
     state.counters["ratio"] = total / n / limite;
     // The next round starts from a station's lookup, as the user's next one does.
@@ -164,10 +198,16 @@ void BM_PeticionSola(benchmark::State& state) {
     const QString url = b.Url();
     const long long servidor0 = b.servidor.BusyNanoseconds();
     const long long cpu0 = CpuHiloNs();
+    const auto inicio = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(b.w->Inet1.OpenURL(url));
     const double n = double(state.iterations());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() / n;
     state.counters["server_ms"] = double(b.servidor.BusyNanoseconds() - servidor0) / 1e6 / n;
     state.counters["program_cpu"] = double(CpuHiloNs() - cpu0) / 1e6 / n;
+    const double limite = b.desnuda->Ms(std::max(200, int(n)));
+    if (limite < 0) return state.SkipWithError("the bare request failed");
+    state.counters["limit_ms"] = limite;
+    state.counters["ratio"] = ms / limite;
 }
 BENCHMARK(BM_PeticionSola)->Unit(benchmark::kMillisecond)->UseRealTime();
 
