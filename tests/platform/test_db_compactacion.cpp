@@ -2,6 +2,7 @@
 // second process writing, one holding a transaction, one that merely has it open, and
 // compactions killed outright.
 #include "platform/db_compact.h"
+#include "platform/durable_pruebas.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -257,7 +258,7 @@ TEST(DbCompact, TheCompactedFileAndItsFolderAreSyncedAndAFailedSyncIsAFailure) {
     };
     std::vector<Synced> synced;
     int failAt = -1;
-    SetSyncForTest([&](int fd) {
+    durable::SincronizaDePrueba sincroniza([&](int fd) {
         struct stat st {};
         ::fstat(fd, &st);
         synced.push_back({st.st_ino, S_ISDIR(st.st_mode), qint64(st.st_size)});
@@ -285,5 +286,4 @@ TEST(DbCompact, TheCompactedFileAndItsFolderAreSyncedAndAFailedSyncIsAFailure) {
         EXPECT_TRUE(why.contains("Input/output error")) << why.toStdString();
         EXPECT_EQ(Rows(path), 1000);
     }
-    SetSyncForTest({});
 }
