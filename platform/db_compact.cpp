@@ -1,5 +1,7 @@
 #include "platform/db_compact.h"
 
+#include "platform/durable.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,13 +15,6 @@
 namespace dao {
 
 namespace {
-
-std::function<int(int)>& SyncCall() {
-    static std::function<int(int)> sync;
-    return sync;
-}
-
-int Sync(int fd) { return SyncCall() ? SyncCall()(fd) : ::fsync(fd); }
 
 [[noreturn]] void AccessError(const QString& what) {
     const QString why = QString::fromLocal8Bit(strerror(errno));
@@ -40,7 +35,7 @@ Database OpenForCompaction(const QString& path) {
 void SyncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) AccessError("cannot open the folder '" + folder + "'");
-    const int rc = Sync(fd);
+    const int rc = durable::Sincroniza(fd);
     const int saved = errno;
     ::close(fd);
     errno = saved;
@@ -68,11 +63,9 @@ void CompactInPlace(const QString& path) {
     }
     // Readers still on older pages hold this up; the log's data is safe in it meanwhile.
     sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (Sync(detail::FileDescriptor(db)) != 0) AccessError("cannot write '" + real + "' to disk");
+    if (durable::Sincroniza(detail::FileDescriptor(db)) != 0) AccessError("cannot write '" + real + "' to disk");
     SyncFolder(folder);
     db.Close();
 }
-
-void SetSyncForTest(std::function<int(int fd)> sync) { SyncCall() = std::move(sync); }
 
 }  // namespace dao

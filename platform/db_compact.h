@@ -24,14 +24,8 @@
 
 #include "platform/db.h"
 
-#include <functional>
-
 namespace dao {
 
 void CompactInPlace(const QString& path);
-
-// Tests: the call that makes a file or a folder durable, fsync by default; 0 or -1 with
-// errno set. An empty function puts fsync back.
-void SetSyncForTest(std::function<int(int fd)> sync);
 
 }  // namespace dao

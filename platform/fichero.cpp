@@ -1,5 +1,7 @@
 #include "platform/fichero.h"
 
+#include "platform/durable.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -30,7 +32,7 @@ void SincronizaCarpeta(const QByteArray& ruta) {
     const int fd = ::open(QFile::encodeName(QFileInfo(QFile::decodeName(ruta)).absolutePath()).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);
+    durable::Sincroniza(fd);
     ::close(fd);
 }
 
@@ -57,7 +59,7 @@ int Sustituye(const QString& ruta, const QByteArray& datos, int modo) {
     // A mode asked for is never wider than the owner's until it is set, before any byte.
     const int fd = CreaTemporal(nombre, temporal, modo < 0 ? 0666 : mode_t(modo) & 0600);
     if (fd < 0) return errno ? errno : EIO;
-    bool bien = (modo < 0 || ::fchmod(fd, mode_t(modo)) == 0) && EscribeTodo(fd, datos) && ::fsync(fd) == 0;
+    bool bien = (modo < 0 || ::fchmod(fd, mode_t(modo)) == 0) && EscribeTodo(fd, datos) && durable::Sincroniza(fd) == 0;
     int error = bien ? 0 : errno;
     if (::close(fd) != 0 && bien) bien = false, error = errno;
     if (bien && ::rename(temporal.constData(), nombre.constData()) != 0) bien = false, error = errno;

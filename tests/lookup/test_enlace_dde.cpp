@@ -15,28 +15,15 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A program the test starts ends with the test process, should that die first (an abort
-// of a sanitizer, a crash): it gets SIGKILL then. `ademas` runs in it first.
-void AtaALaPrueba(QProcess& p, void (*ademas)() = nullptr) {
-    const pid_t prueba = ::getpid();
-    p.setChildProcessModifier([prueba, ademas] {
-        if (ademas) ademas();
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The test may have died before the line above.
-        if (::getppid() != prueba) ::_exit(127);
-    });
-}
-
 // A program the test started, ended whichever way the test ends.
 class Programa : public QProcess {
 public:
-    Programa() { AtaALaPrueba(*this); }
+    Programa() { testsupport::AtaALaPrueba(*this); }
     ~Programa() override {
         if (state() == NotRunning) return;
         kill();
@@ -321,17 +308,8 @@ TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
     testsupport::WriteFile(prog + "/TRACE.YES", "");
     BraltoEnMarcha();
     auto sinLector = [&](QProcess& p, const QString& programa, const QStringList& argumentos) {
-        int tubo[2];
-        ASSERT_EQ(::pipe(tubo), 0);
         p.setProcessEnvironment(Entorno());
-        AtaALaPrueba(p, [] { ::signal(SIGPIPE, SIG_DFL); });
-        const QString escritura = "/proc/self/fd/" + QString::number(tubo[1]);
-        p.setStandardOutputFile(escritura);
-        p.setStandardErrorFile(escritura);
-        ::close(tubo[0]);
-        p.start(testsupport::BinDir() + "/" + programa, argumentos);
-        ::close(tubo[1]);
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(testsupport::ArrancaSinLector(p, programa, argumentos));
     };
 
     Programa segundo;

@@ -622,6 +622,27 @@ TEST_F(WConfigTest, AnyFolderCanBePickedFromTheDriveListAndIsCheckedAsADriveIs) 
     EXPECT_EQ(Campo("CB").toString(), "qrz");
 }
 
+// The folder dialog opens where the user stands: in the folder list's folder for the CDs
+// that keep their data in one, at the drive for the QRZ CD, for which only the drive counts.
+TEST_F(WConfigTest, AnotherFolderIsSoughtFromTheOpenedFolderOrForTheQrzCdFromTheDrive) {
+    Registro(rac, "CD", "arcb");
+    WConfig& c = Dialogo();
+    AbreCarpeta(rac + "/rac/data");
+    const struct {
+        const char* tipo;
+        QString inicial;
+    } casos[] = {{"arcb", rac + "/rac/data"}, {"qrz", rac}, {"buck", rac + "/rac/data"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.tipo);
+        Opcion(c, k.tipo)->setChecked(true);
+        script->CancelFile();
+        c.DRLB->setCurrentIndex(c.DRLB->ListCount() - 1);
+        ASSERT_FALSE(script->Prompts().empty());
+        EXPECT_EQ(script->Prompts().back().fileDialog.initialFolder, k.inicial);
+        EXPECT_EQ(c.DLB->Path(), rac + "/rac/data") << "the cancelled dialog leaves the lists as they were";
+    }
+}
+
 TEST_F(WConfigTest, EachDemoCdPickedInTheDialogIsLookedUpAndOkAgainKeepsIt) {
     const QString cds = prog + "/callbooks";
     const struct {

@@ -4,7 +4,7 @@
 #include "tests/maintenance/fixture_mantenimiento.h"
 #include "tests/support/botonesqt.h"
 
-#include "platform/db_compact.h"
+#include "platform/durable_pruebas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -345,13 +345,14 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
 TEST_F(Compactar, AnAddressBookThatCannotBeWrittenToDiskGivesTheRightsWarning) {
     Arranque();
     const QString direcc = prog + "/direcc.mdb";
-    dao::SetSyncForTest([](int) {
-        errno = EIO;
-        return -1;
-    });
     script->Answer(prompt::No);
-    EXPECT_THROW(mantenimiento::CompactarDirecc(), FinCapturado);
-    dao::SetSyncForTest({});
+    {
+        durable::SincronizaDePrueba falla([](int) {
+            errno = EIO;
+            return -1;
+        });
+        EXPECT_THROW(mantenimiento::CompactarDirecc(), FinCapturado);
+    }
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Doruna no tiene suficientes privilegios")) << Mensaje(0).text.toStdString();
     EXPECT_EQ(fines, QStringList({"FinPrograma"}));

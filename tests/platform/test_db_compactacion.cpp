@@ -2,6 +2,8 @@
 // second process writing, one holding a transaction, one that merely has it open, and
 // compactions killed outright.
 #include "platform/db_compact.h"
+#include "platform/durable_pruebas.h"
+#include "tests/platform/fixture_otrousuario.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dao;
 using testsupport::TempDir;
@@ -34,23 +37,60 @@ QString Log(const QString& path, int rows = 2000) {
     return path;
 }
 
+// The first value of a statement on an open connection.
+std::string Sqlite(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    else
+        value = std::string("error: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return value;
+}
+
 // A value read as another SQLite program reads it, with nothing of our engine between.
 std::string Sqlite(const QString& path, const QString& sql) {
     sqlite3* db = nullptr;
     std::string value = "no value";
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        else
-            value = std::string("error: ") + sqlite3_errmsg(db);
-        sqlite3_finalize(st);
+        value = Sqlite(db, sql);
     }
     sqlite3_close(db);
     return value;
 }
+
+// The connection SQLite opens on the file while this lives, as SQLite hands every new
+// connection to its automatic extensions.
+class ConnectionTo {
+public:
+    explicit ConnectionTo(const QString& path) {
+        file() = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        opened() = nullptr;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Opened));
+    }
+    ~ConnectionTo() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Opened)); }
+    ConnectionTo(const ConnectionTo&) = delete;
+    ConnectionTo& operator=(const ConnectionTo&) = delete;
+    // Valid while the program that opened it keeps it open.
+    sqlite3* Connection() const { return opened(); }
+
+private:
+    static QByteArray& file() {
+        static QByteArray f;
+        return f;
+    }
+    static sqlite3*& opened() {
+        static sqlite3* c = nullptr;
+        return c;
+    }
+    static int Opened(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        if (file() == sqlite3_db_filename(db, "main")) opened() = db;
+        return SQLITE_OK;
+    }
+};
 
 long Rows(const QString& path, const QString& where = "1") {
     return std::stol(Sqlite(path, "SELECT COUNT(*) FROM log WHERE " + where));
@@ -244,6 +284,23 @@ TEST(DbCompact, AKilledCompactionLeavesASoundFileWithEveryCommittedRow) {
     }
 }
 
+// The journal is made beside the file: a folder the user cannot write is told as the
+// folder's, before anything is written. (A file in write-ahead mode there does not open.)
+TEST(DbCompact, AFolderTheUserCannotWriteIsAPathErrorAndTheFileIsLeftAsItWas) {
+    TempDir dir;
+    const QString path = Log(dir.file("log.mdb"));
+    ASSERT_EQ(Sqlite(path, "PRAGMA journal_mode=delete"), "delete");
+    const QByteArray before = testsupport::ReadFile(path);
+    {
+        Carpeta closed(dir, false);
+        const auto [number, description] = AbreComoOtro(path, "compacta");
+        EXPECT_EQ(number, ErrPathFileAccess) << description.toStdString();
+        EXPECT_TRUE(description.contains("cannot write in '" + dir.path() + "'")) << description.toStdString();
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+    EXPECT_EQ(Others(dir.path(), {"log.mdb"}), QStringList());
+}
+
 // What the disk is asked to keep, in order: the database file once it is compacted, then
 // its folder (where a journal was removed). A failure of either is no success.
 TEST(DbCompact, TheCompactedFileAndItsFolderAreSyncedAndAFailedSyncIsAFailure) {
@@ -257,7 +314,7 @@ TEST(DbCompact, TheCompactedFileAndItsFolderAreSyncedAndAFailedSyncIsAFailure) {
     };
     std::vector<Synced> synced;
     int failAt = -1;
-    SetSyncForTest([&](int fd) {
+    durable::SincronizaDePrueba sincroniza([&](int fd) {
         struct stat st {};
         ::fstat(fd, &st);
         synced.push_back({st.st_ino, S_ISDIR(st.st_mode), qint64(st.st_size)});
@@ -285,5 +342,22 @@ TEST(DbCompact, TheCompactedFileAndItsFolderAreSyncedAndAFailedSyncIsAFailure) {
         EXPECT_TRUE(why.contains("Input/output error")) << why.toStdString();
         EXPECT_EQ(Rows(path), 1000);
     }
-    SetSyncForTest({});
+}
+
+// Every page is rewritten: the journal must reach the disk before the pages are, and its
+// removal must too, which SQLite asks of the disk at its EXTRA level only.
+TEST(DbCompact, TheCompactionWritesAtSqlitesExtraSyncLevel) {
+    TempDir dir;
+    const QString path = Log(dir.file("log.mdb"));
+    ConnectionTo compacting(path);
+    std::string level = "not synced";
+    // Asked while the compaction still has its connection open.
+    durable::SincronizaDePrueba sync([&](int fd) {
+        if (compacting.Connection() && level == "not synced")
+            level = Sqlite(compacting.Connection(), "PRAGMA synchronous");
+        return ::fsync(fd);
+    });
+    CompactInPlace(path);
+    EXPECT_EQ(level, "3") << "EXTRA";
+    EXPECT_EQ(Rows(path), 1000);
 }

@@ -1,5 +1,6 @@
 // Replacing a file whole through a temporary file and a rename.
 #include "platform/fichero.h"
+#include "platform/durable_pruebas.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <vector>
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
@@ -18,6 +20,11 @@ namespace {
 mode_t Modo(const QString& ruta) {
     struct stat st {};
     return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+ino_t Inodo(const QString& ruta) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 }  // namespace
@@ -85,4 +92,50 @@ TEST(Fichero, AFailureGivesTheSystemsReasonAndLeavesWhatWasThere) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"carpeta", "fichero"}));
     EXPECT_EQ(fichero::DescripcionError(ENOSPC), "No space left on device");
+}
+
+// What the disk is asked to keep, in order: the new file whole while the name is still the
+// old one's, then the folder once the name is the new file's. A new file that cannot be
+// made durable never takes the name.
+TEST(Fichero, TheNewFileIsSyncedBeforeItTakesTheNameAndOneThatCannotBeIsNoReplacement) {
+    testsupport::TempDir dir;
+    const QString destino = dir.file("Doruna.ini");
+    WriteFile(destino, "old");
+    struct Sincronizado {
+        ino_t inodo;
+        bool carpeta;
+        QByteArray contenido, enElNombre;
+    };
+    std::vector<Sincronizado> hechos;
+    int falla = -1;
+    durable::SincronizaDePrueba sincroniza([&](int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        const bool carpeta = S_ISDIR(st.st_mode);
+        hechos.push_back({st.st_ino, carpeta, carpeta ? QByteArray() : ReadFile("/proc/self/fd/" + QString::number(fd)),
+                          ReadFile(destino)});
+        if (int(hechos.size()) - 1 == falla) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    });
+
+    ASSERT_EQ(fichero::Sustituye(destino, "new bytes"), 0);
+    ASSERT_EQ(hechos.size(), 2u);
+    EXPECT_FALSE(hechos[0].carpeta);
+    EXPECT_EQ(hechos[0].inodo, Inodo(destino));
+    EXPECT_EQ(hechos[0].contenido, "new bytes");
+    EXPECT_EQ(hechos[0].enElNombre, "old");
+    EXPECT_TRUE(hechos[1].carpeta);
+    EXPECT_EQ(hechos[1].inodo, Inodo(dir.path()));
+    EXPECT_EQ(hechos[1].enElNombre, "new bytes");
+
+    hechos.clear();
+    falla = 0;
+    const ino_t antes = Inodo(destino);
+    EXPECT_EQ(fichero::Sustituye(destino, "newer"), EIO);
+    EXPECT_EQ(Inodo(destino), antes);
+    EXPECT_EQ(ReadFile(destino), "new bytes");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"Doruna.ini"}));
 }

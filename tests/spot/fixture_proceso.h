@@ -28,6 +28,11 @@ protected:
 
     // Starts the program; the environment's pairs "NAME=value" come on top of the test's.
     void Inicia(const QString& plataforma, const QStringList& entorno = {}) {
+        pexwin.setProcessEnvironment(Entorno(plataforma, entorno));
+        pexwin.start(testsupport::BinDir() + "/pexwin", {});
+        ASSERT_TRUE(pexwin.waitForStarted());
+    }
+    QProcessEnvironment Entorno(const QString& plataforma, const QStringList& entorno = {}) const {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("DORUNA_DIR", prog);
         e.insert("DORUNA_CA_FILE", testsupport::TestServer::CaFile());
@@ -36,9 +41,7 @@ protected:
         e.insert("QT_QPA_PLATFORM", plataforma);
         if (plataforma == "offscreen") e.remove("DISPLAY");
         for (const QString& par : entorno) e.insert(par.section('=', 0, 0), par.section('=', 1));
-        pexwin.setProcessEnvironment(e);
-        pexwin.start(testsupport::BinDir() + "/pexwin", {});
-        ASSERT_TRUE(pexwin.waitForStarted());
+        return e;
     }
     // Started when its Load has run to its end.
     bool EsperaArranque(int ms = 15000) {

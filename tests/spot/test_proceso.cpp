@@ -84,3 +84,16 @@ TEST_F(Proceso, TheOptionsAndTheFrequenciesUnderACommaLocaleAndAZoneAheadOfUtc) 
                                           "&myloc=JN11CJ&dxloc=JO6&prop=F2&remark=tnx+fer+QSO&fmto=6&src=pexwin&Lan=E");
     }
 }
+
+// A logging program that stops reading what Pexwin prints must not end it. Started as from
+// a shell, its output a pipe nobody reads, it tells stderr that the screenshot could not
+// be saved, and ends as it ends with a reader.
+TEST_F(Proceso, AProgramWhoseOutputIsNoLongerReadGoesOn) {
+    Anyade(Reciente());
+    pexwin.setProcessEnvironment(Entorno("offscreen", {"PEXWIN_SCREENSHOT=" + dir.file("sin/carpeta.png")}));
+    ASSERT_TRUE(testsupport::ArrancaSinLector(pexwin, "pexwin", {}));
+    ASSERT_TRUE(pexwin.waitForFinished(30000));
+    EXPECT_EQ(pexwin.exitStatus(), QProcess::NormalExit) << "ended by signal " << pexwin.exitCode();
+    EXPECT_EQ(pexwin.exitCode(), 0);
+    EXPECT_EQ(Consultas().size(), 1u);
+}

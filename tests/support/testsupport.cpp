@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +120,29 @@ bool WaitUntil(const std::function<bool()>& condition, int ms) {
     clock.start();
     while (!condition() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+void AtaALaPrueba(QProcess& p, void (*ademas)()) {
+    const pid_t prueba = ::getpid();
+    p.setChildProcessModifier([prueba, ademas] {
+        if (ademas) ademas();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The test may have died before the line above.
+        if (::getppid() != prueba) ::_exit(127);
+    });
+}
+
+bool ArrancaSinLector(QProcess& p, const QString& programa, const QStringList& argumentos) {
+    int tubo[2];
+    if (::pipe(tubo) != 0) return false;
+    AtaALaPrueba(p, [] { ::signal(SIGPIPE, SIG_DFL); });
+    const QString escritura = "/proc/self/fd/" + QString::number(tubo[1]);
+    p.setStandardOutputFile(escritura);
+    p.setStandardErrorFile(escritura);
+    ::close(tubo[0]);
+    p.start(BinDir() + "/" + programa, argumentos);
+    ::close(tubo[1]);
+    return p.waitForStarted(10000);
 }
 
 Helper::Helper(const QString& program, const QStringList& args) {

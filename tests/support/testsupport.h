@@ -170,6 +170,13 @@ private:
     std::thread hilo_;
 };
 
+// A program the test starts ends with the test process, should that die first (an abort
+// of a sanitizer, a crash): it gets SIGKILL then. `ademas` runs in it first.
+void AtaALaPrueba(QProcess& p, void (*ademas)() = nullptr);
+// Starts the program of build/bin as from a shell, with SIGPIPE at its default, its output
+// a pipe nobody reads (a logging program that stopped reading); false when it did not start.
+bool ArrancaSinLector(QProcess& p, const QString& programa, const QStringList& argumentos);
+
 // A second real process (from build/bin) that prints a line when ready and keeps going
 // until it is told to stop or killed.
 class Helper {
