@@ -9,7 +9,7 @@
 namespace shell {
 
 // Told why a target could not be opened, in the opener's own words (its last line on
-// stderr, or its exit status when it said nothing).
+// stderr, of its last 4 KiB at most, or its exit status when it said nothing).
 using AlFallar = std::function<void(const QString& motivo)>;
 
 // The target names a file (a path), not a web or mailto: address.

@@ -584,12 +584,14 @@ TEST(EntidadesXML, TheFiveEntitiesAndCharacterReferencesAreDecodedAndAnythingEls
         {"&#38;#38;", "&#38;"},
         {"&#xe9;&#XE9;&#0000233;", QString::fromUtf8("ééé")},
         {"&#x1F600;", QString::fromUtf8("😀")},
-        {"tab&#9;end&#10;", "tab\tend\n"},
+        {"tab&#9;end&#10;cr&#13;&#xD;", "tab\tend\ncr\r\r"},
         // Not references of XML: as they came.
         {"&nbsp; &AMP; &amp &#; &#x; &#65 &#xG1; a & b &", "&nbsp; &AMP; &amp &#; &#x; &#65 &#xG1; a & b &"},
         // Characters XML does not allow.
         {"&#0; &#1; &#xD800; &#xFFFE; &#x110000; &#99999999999999999999;",
          "&#0; &#1; &#xD800; &#xFFFE; &#x110000; &#99999999999999999999;"},
+        // Numbers past 32 bits that would wrap round to "A".
+        {"&#4294967361; &#x100000041;", "&#4294967361; &#x100000041;"},
         {"&&lt;;", "&<;"},
     };
     for (const auto& c : casos) EXPECT_EQ(enlinea::DecodificaEntidades(c.dentro), c.fuera) << c.dentro.toStdString();

@@ -107,6 +107,8 @@ TEST(Navegador, TheCleanerWritesEveryTagOutAgainAndCutsSpansAndSizes) {
 // marks, few line breaks kept, shallow nesting, few style sheets.
 TEST(Navegador, TheCleanerBoundsWhatTheLayoutCosts) {
     const QString acento = QString(QChar(0x301));
+    const QString fila = "<tr><td colspan=\"50\">x";
+    const QString tabla = "<table>" + fila.repeated(50) + "</table>";  // 2500 cells
     const struct {
         QString pagina, limpia;
     } casos[] = {
@@ -143,6 +145,9 @@ TEST(Navegador, TheCleanerBoundsWhatTheLayoutCosts) {
         {QString("<li><i>").repeated(300), QString("<li><i>").repeated(navegador::ProfundidadMaxima / 2)},
         {QString("<p><div>").repeated(300), QString("<p><div>").repeated(navegador::ProfundidadMaxima / 2)},
         {QString("<link rel=x>").repeated(300), QString("<link rel=\"x\">").repeated(navegador::ProfundidadMaxima)},
+        {QString("<ul><li>x").repeated(navegador::ListasAnidadas + 1), QString("<ul><li>x").repeated(navegador::ListasAnidadas)},
+        // The bound on cells is for the whole page: the tables ended before count too.
+        {tabla + tabla, tabla + "<table>" + fila.repeated((navegador::CeldasMaximas - 2500) / 50)},
     };
     for (const auto& c : casos) EXPECT_EQ(navegador::LimpiaHtml(c.pagina).toStdString(), c.limpia.toStdString());
 

@@ -39,6 +39,10 @@ TEST(Pantallas, APlaceOnTheScreensStaysAndOneOffThemMovesAndShrinksIntoTheScreen
         {"mostly on the first, off its bottom", QRect(100, 900, 600, 500), QRect(100, 524, 600, 500)},
     };
     for (const Caso& c : dosPantallas) EXPECT_EQ(pantallas::Ajusta(c.lugar, dos), c.esperado) << c.que;
+    // One monitor above the other, the lower one further right: a place with only its
+    // bottom-left corner off both.
+    const QList<QRect> apiladas{QRect(0, 0, 1280, 1024), QRect(640, 1024, 1280, 1024)};
+    EXPECT_EQ(pantallas::Ajusta(QRect(300, 600, 600, 600), apiladas), QRect(300, 424, 600, 600));
     EXPECT_EQ(pantallas::Ajusta(QRect(986, 620, 400, 560), {}), QRect(986, 620, 400, 560)) << "no screen known";
 }
 

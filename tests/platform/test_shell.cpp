@@ -61,6 +61,14 @@ TEST_F(Abridor, TheTargetGoesToTheDesktopsOpenerAndItsFailureIsReportedInItsWord
               QString("xdg-open: no method available for opening 'https://example.org/?q=EA4XYZ'"));
 }
 
+// A browser's whole log is not kept: of a megabyte on one line, only its last words.
+TEST_F(Abridor, AFailingOpenersLongTalkIsCutToItsLastWords) {
+    Pon("head -c 1048576 /dev/zero | tr '\\0' x >&2\necho ' no method available' >&2\nexit 3");
+    const QString dicho = Abre("https://example.org/", true);
+    EXPECT_TRUE(dicho.endsWith("xxx no method available")) << dicho.right(100).toStdString();
+    EXPECT_LE(dicho.size(), 4096);
+}
+
 TEST_F(Abridor, AnOpenerThatSucceedsReportsNothing) {
     Pon("exit 0");
     EXPECT_EQ(Abre("mailto:ea4xyz@example.org", false), QString());

@@ -5,6 +5,7 @@
 #include "tests/support/botonesqt.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QTranslator>
 #include <sys/stat.h>
@@ -85,19 +86,30 @@ TEST_F(Idiomas, QtsOwnTextsFollowTheProgramsLanguage) {
     modulo::TraduceQt(2);
 }
 
-// The start-up asks for its language more than once; Qt's translation is read once.
+// The start-up asks for its language more than once; Qt's translation is read once, and
+// the windows are not told again to translate themselves.
 TEST_F(Idiomas, TheSameLanguageAskedAgainKeepsQtsTranslation) {
     const auto instalado = [] {
         return QCoreApplication::instance()->findChild<QTranslator*>("TraduccionQt", Qt::FindDirectChildrenOnly);
     };
+    // Every translator installed or removed tells the application its language changed.
+    struct Cambios : QObject {
+        int veces = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == QCoreApplication::instance() && e->type() == QEvent::LanguageChange) ++veces;
+            return false;
+        }
+    } cambios;
+    QCoreApplication::instance()->installEventFilter(&cambios);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     modulo::TraduceQt(1);
-    QTranslator* primero = instalado();
-    ASSERT_NE(primero, nullptr);
+    ASSERT_NE(instalado(), nullptr);
+    const int antes = cambios.veces;
     modulo::TraduceQt(1);
-    EXPECT_EQ(instalado(), primero);
+    EXPECT_EQ(cambios.veces, antes);
     EXPECT_EQ(BotonesActuales(), BotonesPorIdioma()[0]);
     modulo::TraduceQt(3);
+    EXPECT_GT(cambios.veces, antes);
     EXPECT_EQ(BotonesActuales(), BotonesPorIdioma()[2]);
     modulo::TraduceQt(2);
     EXPECT_EQ(instalado(), nullptr);
