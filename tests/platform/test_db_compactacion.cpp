@@ -211,15 +211,16 @@ TEST(DbCompact, AWriterThatKnowsOnlySQLitesLocksLosesNoRowToCompactions) {
         const int n = 100;
         testsupport::Helper writer("dbwriter", {path, mode, QString::number(n)});
         ASSERT_EQ(writer.WaitReady(), "ready");
-        int compactions = 0;
+        // Compactions the writer outlived: each ran between its commits. How many fit in
+        // depends on the machine's load, not on the program.
+        int enMedio = 0;
         while (writer.process().state() != QProcess::NotRunning) {
             QString why;
             ASSERT_EQ(ErrorOf([&] { CompactInPlace(path); }, &why), 0) << why.toStdString();
-            ++compactions;
-            writer.process().waitForFinished(1);
+            if (!writer.process().waitForFinished(1)) ++enMedio;
         }
         EXPECT_EQ(writer.process().readAll().trimmed().toStdString(), "done " + std::to_string(n));
-        EXPECT_GT(compactions, 1);
+        EXPECT_GE(enMedio, 1);
         EXPECT_EQ(Rows(path, "Estacion LIKE 'W%'"), n);
         EXPECT_EQ(Rows(path), 5 + n);
         EXPECT_EQ(Sqlite(path, "PRAGMA journal_mode"), mode);
