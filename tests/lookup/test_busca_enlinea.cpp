@@ -35,6 +35,15 @@ protected:
         EXPECT_EQ(w->LByMail->text(), "__");
         EXPECT_EQ(w->FilasGrid(), 1);
     }
+    // A click on the search button, posted as the window system delivers one.
+    void PostaClicBuscar() const {
+        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(w->CBAceptar,
+                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
+                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+    }
     void ServicioResponde(const std::string& ruta, const std::string& cuerpo) {
         servidor.Handle(ruta, [cuerpo](const LoggedRequest&) { return Respuesta(cuerpo); });
     }
@@ -471,12 +480,7 @@ TEST_F(EnLinea, WhileABusyControlIsWaitedForTheUsersKeysAndClicksComeAfterTheLoo
         if (tecleado || w->BusquedasEnCurso == 0) return;
         tecleado = true;
         QCoreApplication::postEvent(w->TBIndicativo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "Z"));
-        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(w->CBAceptar,
-                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
-                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
+        PostaClicBuscar();
     });
     enLaEspera.start();
     Busca("EA4XY");
@@ -675,12 +679,7 @@ TEST_F(EnLinea, WhileTheServiceIsSilentTheWindowRepaintsShowsTheBusyCursorAndNoL
         if (const QCursor* c = QGuiApplication::overrideCursor()) cursor = c->shape();
         w->update();
         // A click on the search button, and the button's own click, while the lookup waits.
-        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(w->CBAceptar,
-                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
-                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
+        PostaClicBuscar();
         w->TBIndicativo->setText("EA4ABC");
         w->CBAceptar->click();
         consultasDentro = Consultas();
