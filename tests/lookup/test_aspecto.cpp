@@ -2,6 +2,8 @@
 #include "lookup/aspecto.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -34,6 +37,9 @@ struct Ventana {
     QTabWidget* pestanyas;
     QGroupBox* grupo;
     QTextBrowser* pagina;
+    QCheckBox* casilla;
+    QLineEdit* cajaPropia;  // on a window of its own that the window owns
+    QWidget otra;           // another program's window, to take the activation
 
     Ventana() {
         menu = w.menuBar()->addAction("Print");
@@ -65,9 +71,29 @@ struct Ventana {
         pagina->setGeometry(220, 130, 100, 60);
         pagina->setHtml("<b>bio</b>");
         cajaOculta = new QLineEdit("W1AW", dos);
+        casilla = new QCheckBox("QSL", uno);
+        casilla->setGeometry(220, 200, 100, 20);
+        auto* propia = new QWidget(&w, Qt::Tool);
+        cajaPropia = new QLineEdit("DL1ABC", propia);
+        propia->show();
         w.resize(420, 340);
         w.show();
-        QApplication::processEvents();
+        w.activateWindow();
+        // The activation's focus moves take more than one round.
+        Procesa();
+    }
+
+    static void Procesa() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    // What the window paints now.
+    QImage Pixeles() {
+        Procesa();
+        return w.grab().toImage();
+    }
+    // No widget of it has the focus, though it is the active window.
+    static void SinFoco() {
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
     }
 };
 
@@ -108,6 +134,7 @@ TEST(Aspecto, EveryChangeOfWhatTheWindowShowsAndNothingElseChangesIt) {
         {"a menu item disabled", [](Ventana& v) { v.menu->setEnabled(false); }, true},
         {"a frame's title", [](Ventana& v) { v.grupo->setTitle("Locator"); }, true},
         {"a page set again as it was", [](Ventana& v) { v.pagina->setHtml("<b>bio</b>"); }, true},
+        {"a box of a window it owns", [](Ventana& v) { v.cajaPropia->setText("K1ABC"); }, false},
     };
     for (const Cambio& c : cambios) {
         SCOPED_TRACE(c.que);
@@ -115,5 +142,57 @@ TEST(Aspecto, EveryChangeOfWhatTheWindowShowsAndNothingElseChangesIt) {
         const aspecto::Aspecto antes = aspecto::De(v.w);
         c.haz(v);
         EXPECT_EQ(aspecto::De(v.w) != antes, c.cambia);
+    }
+}
+
+// Each state the aspect notes, changed alone between two moments of one window, paints
+// other pixels: were it left out of the aspect, the busy repaint would be skipped while
+// the screen shows the other moment.
+TEST(Aspecto, EachStateItNotesChangedAlonePaintsOtherPixelsAndChangesTheAspect) {
+    struct Estado {
+        const char* que;
+        std::function<void(Ventana&)> antes, despues;
+    };
+    const Estado estados[] = {
+        {"the focus", [](Ventana&) { Ventana::SinFoco(); }, [](Ventana& v) { v.caja->setFocus(); }},
+        {"a button checked", [](Ventana&) {}, [](Ventana& v) { v.casilla->setChecked(true); }},
+        {"a box's selection, the cursor where it was", [](Ventana& v) { v.caja->setCursorPosition(2); },
+         [](Ventana& v) { v.caja->setSelection(0, 2); }},
+        {"a grid's cell selected, the current cell where it was", [](Ventana&) {},
+         [](Ventana& v) { v.rejilla->item(0, 0)->setSelected(true); }},
+        {"the mouse over a button", [](Ventana&) {},
+         [](Ventana& v) {
+             const QPointF centro = QRectF(v.boton->rect()).center();
+             QEnterEvent entra(v.boton->mapTo(&v.w, centro), v.boton->mapTo(&v.w, centro), v.boton->mapToGlobal(centro));
+             QApplication::sendEvent(v.w.windowHandle(), &entra);
+         }},
+        // Digits take one width: the tab, the bar and its hidden scroll buttons keep
+        // their places.
+        {"a tab's caption", [](Ventana& v) { v.pestanyas->setTabText(0, "73"); },
+         [](Ventana& v) { v.pestanyas->setTabText(0, "88"); }},
+        // As many desktops paint it: an inactive window's selection in grey.
+        {"the window active no more",
+         [](Ventana& v) {
+             QPalette p = v.w.palette();
+             p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::gray);
+             v.w.setPalette(p);
+             // The box that loses the focus drops its selection.
+             Ventana::SinFoco();
+             v.caja->setSelection(0, 2);
+         },
+         [](Ventana& v) {
+             v.otra.show();
+             v.otra.activateWindow();
+         }},
+    };
+    for (const Estado& e : estados) {
+        SCOPED_TRACE(e.que);
+        Ventana v;
+        e.antes(v);
+        const QImage pixeles = v.Pixeles();
+        const aspecto::Aspecto antes = aspecto::De(v.w);
+        e.despues(v);
+        EXPECT_TRUE(v.Pixeles() != pixeles) << "the two moments look alike";
+        EXPECT_NE(aspecto::De(v.w), antes);
     }
 }

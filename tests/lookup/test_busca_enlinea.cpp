@@ -35,6 +35,15 @@ protected:
         EXPECT_EQ(w->LByMail->text(), "__");
         EXPECT_EQ(w->FilasGrid(), 1);
     }
+    // A click on the search button, posted as the window system delivers one.
+    void PostaClicBuscar() const {
+        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(w->CBAceptar,
+                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
+                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+    }
     void ServicioResponde(const std::string& ruta, const std::string& cuerpo) {
         servidor.Handle(ruta, [cuerpo](const LoggedRequest&) { return Respuesta(cuerpo); });
     }
@@ -442,6 +451,52 @@ TEST_F(EnLinea, ABusyControlIsTriedFiveTimesWithAWaitAfterEach) {
     EXPECT_EQ(Titulo(), TextoIdioma("BRTWPrincipal"));
 }
 
+// The waits between the busy control's refusals hold the user's input as a request's
+// wait does: a key typed into the callsign box and a click on the search button come
+// after the lookup, in their order, and look up the callsign as typed.
+TEST_F(EnLinea, WhileABusyControlIsWaitedForTheUsersKeysAndClicksComeAfterTheLookupInTheirOrder) {
+    modulocb::Estado().SesionQrz = kClave;
+    enlinea::Estado().EsperaOcupadoMs = 40;
+    // Refused every time: the lookup is those waits and nothing else.
+    w->Inet1.BusyForTest(5);
+    // What reaches the window, and how many lookups were running then.
+    struct Vigia : QObject {
+        WPrincipal& w;
+        std::vector<std::pair<QEvent::Type, int>> llegadas;
+        explicit Vigia(WPrincipal& v) : w(v) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress ||
+                e->type() == QEvent::MouseButtonRelease)
+                llegadas.emplace_back(e->type(), w.BusquedasEnCurso);
+            return false;
+        }
+    } vigia(*w);
+    w->TBIndicativo->installEventFilter(&vigia);
+    w->CBAceptar->installEventFilter(&vigia);
+    bool tecleado = false;
+    QTimer enLaEspera;
+    enLaEspera.setInterval(5);
+    QObject::connect(&enLaEspera, &QTimer::timeout, [&] {
+        if (tecleado || w->BusquedasEnCurso == 0) return;
+        tecleado = true;
+        QCoreApplication::postEvent(w->TBIndicativo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "Z"));
+        PostaClicBuscar();
+    });
+    enLaEspera.start();
+    Busca("EA4XY");
+    enLaEspera.stop();
+    ASSERT_TRUE(tecleado) << "the timer never fired in the lookup's waits";
+    EXPECT_TRUE(vigia.llegadas.empty()) << "the input reached the window inside the lookup";
+    EXPECT_EQ(w->TBIndicativo->text(), "EA4XY");
+    EXPECT_EQ(Consultas(), 0);
+    EXPECT_TRUE(EsperaHasta([&] { return Caja("TBNombre") == QString::fromUtf8("José María"); }, 5000))
+        << "the click did not look up the callsign as typed";
+    const std::vector<std::pair<QEvent::Type, int>> enOrden = {
+        {QEvent::KeyPress, 0}, {QEvent::MouseButtonPress, 0}, {QEvent::MouseButtonRelease, 0}};
+    EXPECT_EQ(vigia.llegadas, enOrden);
+    EXPECT_EQ(w->TBIndicativo->text(), "EA4XYZ");
+}
+
 TEST_F(EnLinea, ARequestThatFailsOtherwiseTellsNoAnswerInTheCaption) {
     struct Caso {
         const char* nombre;
@@ -626,12 +681,7 @@ TEST_F(EnLinea, WhileTheServiceIsSilentTheWindowRepaintsShowsTheBusyCursorAndNoL
         if (const QCursor* c = QGuiApplication::overrideCursor()) cursor = c->shape();
         w->update();
         // A click on the search button, and the button's own click, while the lookup waits.
-        const QPointF centro = QRectF(w->CBAceptar->rect()).center();
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(w->CBAceptar,
-                                        new QMouseEvent(t, centro, w->CBAceptar->mapToGlobal(centro), Qt::LeftButton,
-                                                        t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
+        PostaClicBuscar();
         w->TBIndicativo->setText("EA4ABC");
         w->CBAceptar->click();
         consultasDentro = Consultas();

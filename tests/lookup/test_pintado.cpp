@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QWindow>
@@ -26,6 +27,16 @@ struct Pintadas : QObject {
             ++veces;
             if (auto* caja = qobject_cast<QLineEdit*>(control)) ultimo = caja->text();
         }
+        return false;
+    }
+};
+
+// The window's update requests, counted as they come, held or not.
+struct Peticiones : QObject {
+    int veces = 0;
+    explicit Peticiones(QWidget* ventana) { ventana->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest) ++veces;
         return false;
     }
 };
@@ -61,22 +72,51 @@ TEST_F(Pintado, LookupsWithinOneFramePaintTheirBusyRepaintOnlyWhereTheScreenShow
 
 }
 
-// Once a frame's end has shown a lookup's results, the next lookup's busy repaint
-// paints again: the screen shows something else.
-TEST_F(Pintado, TheResultsReachTheScreenAtTheFramesEndAndTheNextBusyLabelIsPaintedOverThem) {
+// Once the screen shows a lookup's results, the next lookup's busy repaint paints again:
+// the screen shows something else. So too when Qt painted them at once, the lookup having
+// taken longer than a frame.
+TEST_F(Pintado, TheResultsReachTheScreenAtTheFramesEndOrAtOnceAndTheNextBusyLabelIsPaintedOverThem) {
     Fuente("arcb", prog + "/callbooks/rac");
     Procesa();
     Pintadas nombre(w->TBNombre), buscando(w->LBuscando);
     int n = 0;
-    for (const char* indicativo : kEstaciones) {
-        SCOPED_TRACE(indicativo);
-        Busca(indicativo);
-        EXPECT_EQ(buscando.veces, ++n);
-        const QString esperado = Caja("TBNombre");
-        ASSERT_FALSE(esperado.isEmpty());
-        EXPECT_TRUE(EsperaHasta([&] { return nombre.ultimo == esperado; }))
-            << "the screen shows " << nombre.ultimo.toStdString();
+    for (const int fotograma : {16, 0}) {
+        w->Ritmo->Fotograma = fotograma;
+        for (const char* indicativo : kEstaciones) {
+            SCOPED_TRACE(QString("%1 ms a frame, %2").arg(fotograma).arg(indicativo).toStdString());
+            Busca(indicativo);
+            EXPECT_EQ(buscando.veces, ++n);
+            const QString esperado = Caja("TBNombre");
+            ASSERT_FALSE(esperado.isEmpty());
+            EXPECT_TRUE(EsperaHasta([&] { return nombre.ultimo == esperado; }))
+                << "the screen shows " << nombre.ultimo.toStdString();
+        }
     }
+}
+
+// A change that comes once a frame (16 ms) has passed since the last paint is painted at
+// once, however soon after that frame it comes.
+TEST_F(Pintado, AChangeComingAFrameAfterTheLastPaintIsPaintedAtOnce) {
+    Abierta();
+    Pintadas nombre(w->TBNombre);
+    Peticiones peticiones(w.get());
+    w->TBNombre->setText(kEstaciones[0]);
+    ASSERT_TRUE(EsperaHasta([&] { return nombre.ultimo == kEstaciones[0]; }));
+    // No request of the window for a little more than a frame (a text cursor's blink
+    // is one): this clock starts after the window's own.
+    int vistas = peticiones.veces;
+    QElapsedTimer quieto;
+    quieto.start();
+    ASSERT_TRUE(EsperaHasta([&] {
+        if (peticiones.veces != vistas) {
+            vistas = peticiones.veces;
+            quieto.start();
+        }
+        return quieto.elapsed() > 20;
+    }));
+    w->TBNombre->setText(kEstaciones[1]);
+    QCoreApplication::sendPostedEvents(w.get(), QEvent::UpdateRequest);
+    EXPECT_EQ(nombre.ultimo, QString(kEstaciones[1])) << "held for a frame's end";
 }
 
 // A change of the whole window (its colours, letters or style, shown again, exposed)
@@ -92,6 +132,19 @@ TEST_F(Pintado, AfterAChangeOfTheWholeWindowTheBusyRepaintPaintsAgain) {
              QFont f = v.font();
              f.setItalic(true);
              v.setFont(f);
+         }},
+        // Put in another window and out again: its native window goes, a new one comes,
+        // and showing it exposes that one, in the place it had.
+        {"its native window made anew", [](WPrincipal& v) {
+             const QPointer<QWindow> vieja = v.windowHandle();
+             const QRect lugar = v.geometry();
+             const Qt::WindowFlags tipo = v.windowFlags();
+             QWidget otra;
+             v.setParent(&otra);
+             v.setParent(nullptr, tipo);
+             v.setGeometry(lugar);
+             v.show();
+             EXPECT_TRUE(vieja.isNull() && v.windowHandle()) << "the native window is the same";
          }},
         {"shown again", [](WPrincipal& v) {
              v.hide();
