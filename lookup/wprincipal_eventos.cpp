@@ -118,15 +118,20 @@ void WPrincipal::ConectaEventos() {
 
 void WPrincipal::LimpiaCampos() {
     TBDireccion->clear();
+    // An empty box is left alone: emptying it again changes nothing on the screen, raises
+    // no change, and costs Qt a new layout of its text.
+    const auto vacia = [](QLineEdit* c) {
+        if (!c->text().isEmpty()) c->clear();
+    };
     for (QLineEdit* c : {TBApellido, TBCiudad, TBZip, TBEstado, TBClase, TBEmision, TBCaduca, TBLatitud,
                          TBLongitud, TBLocator, TBCodArea, TBCondado, TBZonaHoraria, TBFechaNacimiento, TBDXCC,
                          TBPais, TBIndicativoA, TBClaseA})
-        c->clear();
+        vacia(c);
     LVanityCall->hide();
     for (QLineEdit* c : {TBComentario, TBFaxNr, TBeMail, TBNombre, TBUltCambio, TBTranType, TBLicId, TBFRN})
-        c->clear();
+        vacia(c);
     LVanityElig->setText(QString());
-    for (QLineEdit* c : {TBTelefono, TBURL, TBTenTen, TBiota, TBnomIOTA, TBzCQ, TBzITU}) c->clear();
+    for (QLineEdit* c : {TBTelefono, TBURL, TBTenTen, TBiota, TBnomIOTA, TBzCQ, TBzITU}) vacia(c);
     for (QLabel* l : {LByMail, LeQSL, LLOTW}) l->setText("__");
     InicializaGridManager();
     if (!WebBio->document()->isEmpty()) WebBio->setHtml(QString());

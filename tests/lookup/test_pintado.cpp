@@ -53,6 +53,14 @@ class Pintado : public BuscaTest {};
 // Every result waits for the frame's end.
 TEST_F(Pintado, LookupsWithinOneFramePaintTheirBusyRepaintOnlyWhereTheScreenShowsSomethingElse) {
     Fuente("arcb", prog + "/callbooks/rac");
+    Procesa();
+    // The screen shows a station's results when the lookups begin.
+    {
+        Pintadas antes(w->TBNombre);
+        Busca(kEstaciones[2]);
+        ASSERT_FALSE(Caja("TBNombre").isEmpty());
+        ASSERT_TRUE(EsperaHasta([&] { return antes.ultimo == Caja("TBNombre"); }));
+    }
     w->Ritmo->Fotograma = 3600 * 1000;  // one frame until the test ends it
     Procesa();
     Pintadas nombre(w->TBNombre), buscando(w->LBuscando);
