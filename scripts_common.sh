@@ -1,5 +1,5 @@
 # Sourced by run.sh and test.sh: installs what the build needs and builds into build/.
-PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libqt6sql6-sqlite qt6-qpa-plugins libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libx11-dev googletest libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth poppler-utils hamradio-files libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus"
+PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-qpa-plugins libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libx11-dev googletest libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth poppler-utils hamradio-files libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus"
 
 install_missing() {
   local missing=()
