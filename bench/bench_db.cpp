@@ -9,6 +9,9 @@
 //   edit         a prepared select of the row (its row id and the columns the recordset
 //                selects) and a prepared update of the one changed column by row id
 //   rewrite all  the same walk in FechaHora order and one prepared update per row
+// Every write changes what the row holds (a locator that alternates per row, the QSL
+// flag turned over): SQLite leaves a page alone when a row is written with its own
+// value, so a limit that wrote what the engine had just written would write nothing.
 // Counters: limit_ns (limit_ms for the rewrite), ratio = the engine's time / the limit's,
 // both wall time over the same rows.
 #include "platform/db.h"
@@ -20,6 +23,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -77,11 +81,12 @@ public:
     }
 
     void ReescribeTodo() {
-        Prepara(recorre_, "SELECT rowid FROM log ORDER BY FechaHora");
-        Prepara(marca_, "UPDATE log SET QSL = 1 WHERE rowid = ?");
+        Prepara(recorre_, "SELECT rowid, QSL FROM log ORDER BY FechaHora");
+        Prepara(marca_, "UPDATE log SET QSL = ? WHERE rowid = ?");
         sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         while (sqlite3_step(recorre_) == SQLITE_ROW) {
-            sqlite3_bind_int64(marca_, 1, sqlite3_column_int64(recorre_, 0));
+            sqlite3_bind_int(marca_, 1, sqlite3_column_int(recorre_, 1) == 0);
+            sqlite3_bind_int64(marca_, 2, sqlite3_column_int64(recorre_, 0));
             sqlite3_step(marca_);
             sqlite3_reset(marca_);
         }
@@ -130,6 +135,14 @@ struct Fixture {
 Fixture& F() {
     static Fixture f;
     return f;
+}
+
+// The locator each edit writes: the other one than the row holds (every row starts with
+// JN11CJ).
+constexpr const char* kLocators[2] = {"IN80DK", "JN11CJ"};
+int Siguiente(int id) {
+    static std::vector<unsigned char> escritas(100001, 0);
+    return escritas[size_t(id)]++ % 2;
 }
 
 // Runs `una(id)` of the engine for each iteration, then the limit's `directa` over the
@@ -187,33 +200,30 @@ void BM_OpenAndReadFields(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndReadFields);
 
+void EditaUna(int id) {
+    static const QString locators[2] = {kLocators[0], kLocators[1]};
+    dao::Recordset rs = F().db.OpenRecordset("SELECT Locator, QSL FROM log WHERE Id = ?", {id});
+    rs.Edit();
+    rs.Fields("Locator") = locators[Siguiente(id)];
+    rs.Update();
+}
+
 void BM_EditUpdateOneRow(benchmark::State& state) {
     Mide(
         state,
-        [](int id) {
-            dao::Recordset rs = F().db.OpenRecordset("SELECT Locator, QSL FROM log WHERE Id = ?", {id});
-            rs.Edit();
-            rs.Fields("Locator") = QString("IN80DK");
-            rs.Update();
-        },
-        [](Directo& d, int id) { d.Edita(id, "IN80DK"); });
+        [](int id) { EditaUna(id); }, [](Directo& d, int id) { d.Edita(id, kLocators[Siguiente(id)]); });
 }
 BENCHMARK(BM_EditUpdateOneRow);
 
 void BM_EditUpdateOneRowInHeldTransaction(benchmark::State& state) {
     Mide(
         state,
-        [](int id) {
-            dao::Recordset rs = F().db.OpenRecordset("SELECT Locator, QSL FROM log WHERE Id = ?", {id});
-            rs.Edit();
-            rs.Fields("Locator") = QString("JN11CJ");
-            rs.Update();
-        },
-        [](Directo& d, int id) { d.Edita(id, "JN11CJ"); }, true);
+        [](int id) { EditaUna(id); }, [](Directo& d, int id) { d.Edita(id, kLocators[Siguiente(id)]); }, true);
 }
 BENCHMARK(BM_EditUpdateOneRowInHeldTransaction);
 
-// Walking the whole table and rewriting every row, as a statistics rebuild does.
+// Walking the whole table and rewriting every row, as a statistics rebuild does (each
+// row's QSL flag turned over).
 void BM_RewriteAllRowsInOneTransaction(benchmark::State& state) {
     auto& f = F();
     const auto inicio = Reloj::now();
@@ -222,7 +232,7 @@ void BM_RewriteAllRowsInOneTransaction(benchmark::State& state) {
         dao::Recordset rs = f.db.OpenRecordset("SELECT Locator, QSL FROM log ORDER BY FechaHora");
         for (; !rs.Eof(); rs.MoveNext()) {
             rs.Edit();
-            rs.Fields("QSL") = true;
+            rs.Fields("QSL") = !rs.Fields("QSL").Value().toBool();
             rs.Update();
         }
         f.db.CommitTrans();
