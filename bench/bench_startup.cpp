@@ -13,6 +13,7 @@
 // run as BANCO_VENTANA) rebuilds them from that list; it reads no database, settings or
 // language texts, and starts no command link.
 // Counters: first_paint_ms, limit_ms (means over the round), ratio.
+#include "apps/bralto/primera_pintura.h"
 #include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "lookup/wprincipal.h"
@@ -155,14 +156,26 @@ private:
     // The widget and, for a container, what it holds. `tipo` names the window's central
     // widget and a tab's page, with the page's caption in `texto`.
     void Anota(QWidget& h, int padre, const QString& tipo = {}, const QString& texto = {}) {
-        Pieza p = Comun(tipo.isEmpty() ? "widget" : tipo, padre, h);
-        p.texto = texto;
-        bool contiene = !tipo.isEmpty();
-        auto* pestanyas = qobject_cast<QTabWidget*>(&h);
-        if (!tipo.isEmpty()) {
-        } else if (pestanyas) {
+        bool contiene = true;
+        Pieza p = tipo.isEmpty() ? Clasifica(h, padre, contiene) : Comun(tipo, padre, h);
+        if (!tipo.isEmpty()) p.texto = texto;
+        const int yo = int(piezas.size());
+        piezas.append(p);
+        if (auto* pestanyas = qobject_cast<QTabWidget*>(&h))
+            for (int i = 0; i < pestanyas->count(); ++i) Anota(*pestanyas->widget(i), yo, "pagina", pestanyas->tabText(i));
+        if (!contiene) return;
+        for (QObject* o : h.children())
+            if (auto* hijo = qobject_cast<QWidget*>(o); hijo && !hijo->isWindow()) Anota(*hijo, yo);
+    }
+
+    // A widget by its Qt class; `contiene`: whether its children are the window's too
+    // (not ones its class makes for itself).
+    Pieza Clasifica(QWidget& h, int padre, bool& contiene) {
+        Pieza p = Comun("widget", padre, h);
+        contiene = false;
+        if (auto* t = qobject_cast<QTabWidget*>(&h)) {
             p.tipo = "pestanyas";
-            p.a = pestanyas->currentIndex();
+            p.a = t->currentIndex();
         } else if (auto* g = qobject_cast<QGroupBox*>(&h)) {
             p.tipo = "grupo";
             p.texto = g->title();
@@ -199,13 +212,7 @@ private:
         } else {
             contiene = h.metaObject() == &QWidget::staticMetaObject;
         }
-        const int yo = int(piezas.size());
-        piezas.append(p);
-        if (pestanyas)
-            for (int i = 0; i < pestanyas->count(); ++i) Anota(*pestanyas->widget(i), yo, "pagina", pestanyas->tabText(i));
-        if (!contiene) return;
-        for (QObject* o : h.children())
-            if (auto* hijo = qobject_cast<QWidget*>(o); hijo && !hijo->isWindow()) Anota(*hijo, yo);
+        return p;
     }
 };
 
@@ -213,17 +220,14 @@ int HazCenso(const QString& salida) {
     WPrincipal w;
     if (!w.Carga()) return 1;
     int resultado = 1;
-    QTimer::singleShot(0, &w, [&] {
-        // After the first paint's events, as the window stands when Bralto's is measured.
-        QTimer::singleShot(100, &w, [&] {
-            QFile f(salida);
-            if (f.open(QIODevice::WriteOnly)) {
-                QDataStream s(&f);
-                s << Censo(w).piezas;
-                resultado = 0;
-            }
-            QCoreApplication::exit(0);
-        });
+    PrimeraPintura vigia(&w, [&] {
+        QFile f(salida);
+        if (f.open(QIODevice::WriteOnly)) {
+            QDataStream s(&f);
+            s << Censo(w).piezas;
+            resultado = 0;
+        }
+        QCoreApplication::exit(0);
     });
     w.show();
     QCoreApplication::exec();
@@ -337,24 +341,6 @@ std::unique_ptr<QMainWindow> Construye(const QList<Pieza>& piezas) {
     ventana->move(piezas[0].lugar.topLeft());
     return ventana;
 }
-
-// Waits for the window's first paint, then runs its action once (as Bralto's does).
-class PrimeraPintura : public QObject {
-public:
-    PrimeraPintura(QWidget* ventana, std::function<void()> accion) : accion_(std::move(accion)) {
-        ventana->installEventFilter(this);
-    }
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::Paint && accion_) {
-            objeto->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { std::exchange(accion_, nullptr)(); });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> accion_;
-};
 
 int MuestraVentana(const QString& censo, Reloj::time_point inicio) {
     QList<Pieza> piezas;
