@@ -5,8 +5,11 @@
 //   (ratio: rebuild / limit, medians of five rounds; same_counts 1 when the two agree),
 //   and the process's peak memory (peak_MB) and how much the rebuild added to it
 //   (added_MB);
-// - the in-place compaction of a 100 MB log against a plain, durable copy of the same
-//   file in the same folder (copy_ratio: compaction time / copy time, one run).
+// - the in-place compaction of a 100 MB log beside its limit, SQLite's own VACUUM of the
+//   same file on a bare connection, as durable as the compaction (synchronous=EXTRA, the
+//   log folded back, the file synced) and nothing more: no lock test, no folder checks,
+//   no sync of the folder (ratio: compaction / limit, means of three rounds, each round
+//   compacting the file its limit then vacuums again).
 //
 //   bench_mantenimiento [--benchmark_filter=...]
 #include "bench/ejecuta.h"
@@ -23,12 +26,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 
 namespace {
 
@@ -210,37 +212,44 @@ void BM_RebuildTablaLocators100k(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildTablaLocators100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A plain copy as durable as the compaction's: written, synced, beside the original.
-double CopiaPlanaMs(const QString& origen, const QString& destino) {
+// The limit of the compaction: VACUUM of the file on a bare SQLite connection, its log
+// folded back into it, and the file synced, as the compaction leaves it.
+double VacuumDirectoMs(const QString& fichero) {
     QElapsedTimer reloj;
     reloj.start();
-    QFile::remove(destino);
-    QFile::copy(origen, destino);
-    const int fd = ::open(QFile::encodeName(destino).constData(), O_RDONLY);
-    ::fsync(fd);
-    ::close(fd);
-    const double ms = double(reloj.nsecsElapsed()) / 1e6;
-    QFile::remove(destino);
-    return ms;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(fichero).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, nullptr, SQLITE_FCNTL_FILE_POINTER, &f) == SQLITE_OK && f)
+        f->pMethods->xSync(f, SQLITE_SYNC_FULL);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK ? double(reloj.nsecsElapsed()) / 1e6 : -1;
 }
 
 void BM_CompactacionDeUnLogDe100MB(benchmark::State& state) {
     Carpeta carpeta(100000, 720);
     modulo::Estado().dbLog.Close();
     const QString log = carpeta.prog + "/log.mdb";
-    double compactacion = 0, copia = 0;
+    double compactacion = 0, limite = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        copia += CopiaPlanaMs(log, carpeta.prog + "/copia.mdb");
-        state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
         dao::CompactInPlace(log);
         compactacion += double(reloj.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        const double ms = VacuumDirectoMs(log);
+        if (ms < 0) return state.SkipWithError("the limit's VACUUM failed");
+        limite += ms;
+        state.ResumeTiming();
     }
+    const double n = double(state.iterations());
     state.counters["log_MB"] = QFileInfo(log).size() / 1048576.0;
-    state.counters["copy_ms"] = benchmark::Counter(copia, benchmark::Counter::kAvgIterations);
-    state.counters["copy_ratio"] = compactacion / copia;
+    state.counters["compaction_ms"] = compactacion / n;
+    state.counters["limit_ms"] = limite / n;
+    state.counters["ratio"] = compactacion / limite;
 }
 BENCHMARK(BM_CompactacionDeUnLogDe100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -110,16 +110,21 @@ void Lector::Cierra() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     ruta_.clear();
+    indiceEnMemoria_.clear();
 }
 
 Fallo Lector::Abre(const std::string& pedido, char tipo) {
-    // The names of a CD keep whatever case its file system gives them.
-    const std::string fichero = sincaso::Resuelve(pedido);
+    // The names of a CD keep whatever case its file system gives them; a path that is
+    // there as written is taken as it is, as Resuelve would take it.
+    std::string fichero = pedido;
     struct stat st {};
     if (::stat(fichero.c_str(), &st) != 0) {
-        const int error = errno;
-        Cierra();
-        return FalloDeErrno(error, fichero);
+        fichero = sincaso::Resuelve(pedido);
+        if (::stat(fichero.c_str(), &st) != 0) {
+            const int error = errno;
+            Cierra();
+            return FalloDeErrno(error, fichero);
+        }
     }
     if (fd_ >= 0 && fichero == ruta_ && st.st_dev == dispositivo_ && st.st_ino == inodo_ &&
         st.st_size == tamano_ && st.st_mtim.tv_sec == modificado_.tv_sec &&
@@ -161,6 +166,13 @@ Fallo Lector::Abre(const std::string& pedido, char tipo) {
         Cierra();
         return Fallo::Incoherente;
     }
+    // The index is read once, here; a lookup then reads only its record. One too large
+    // to hold is searched in the file.
+    const std::uint64_t largo = std::uint64_t(cuenta_) * kEntrada;
+    if (largo > 0 && largo <= kIndiceEnMemoria) {
+        indiceEnMemoria_.resize(std::size_t(largo));
+        if (!LeeEn(indice_, std::size_t(largo), indiceEnMemoria_.data())) indiceEnMemoria_.clear();
+    }
     ruta_ = fichero;
     dispositivo_ = st.st_dev;
     inodo_ = st.st_ino;
@@ -189,10 +201,12 @@ Fallo Lector::Busca(const std::string& clave, bool& encontrado, std::uint32_t& d
     std::memcpy(buscada, clave.data(), clave.size());
 
     std::uint32_t bajo = 0, alto = cuenta_;
-    char entrada[kEntrada];
+    char leida[kEntrada];
+    const bool enMemoria = !indiceEnMemoria_.empty();
     while (bajo < alto) {
         const std::uint32_t medio = bajo + (alto - bajo) / 2;
-        if (!LeeEn(std::uint64_t(indice_) + std::uint64_t(medio) * kEntrada, kEntrada, entrada))
+        const char* entrada = enMemoria ? indiceEnMemoria_.data() + std::size_t(medio) * kEntrada : leida;
+        if (!enMemoria && !LeeEn(std::uint64_t(indice_) + std::uint64_t(medio) * kEntrada, kEntrada, leida))
             return Fallo::Incoherente;
         const int c = std::memcmp(entrada, buscada, kLongClave);
         if (c < 0) {

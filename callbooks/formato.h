@@ -22,6 +22,7 @@ inline constexpr char kTipoHamcall = 'H';
 inline constexpr std::size_t kCabecera = 32;
 inline constexpr std::size_t kEntrada = 24;
 inline constexpr std::size_t kLongClave = 16;
+inline constexpr std::uint64_t kIndiceEnMemoria = 64u << 20;  // 2.8 million entries
 
 // The index key of a callsign: ASCII letters upper-cased, every other byte as it is.
 // Empty when the callsign is empty or longer than a key holds.
@@ -46,7 +47,9 @@ enum class Fallo {
 
 // Reads one callbook file with pread and bounds checks; never maps it, so a file that
 // shrinks under it gives a failure, not a signal. Keeps the file open between calls and
-// opens it again when it changed (other inode, size or time).
+// opens it again when it changed (other inode, size or time). The index is read into
+// memory at each opening, up to kIndiceEnMemoria bytes of it; a larger one is searched
+// in the file.
 class Lector {
 public:
     Lector() = default;
@@ -78,6 +81,7 @@ private:
     std::uint32_t indice_ = 0;
     std::uint32_t datos_ = 0;
     std::uint32_t longDatos_ = 0;
+    std::string indiceEnMemoria_;  // empty: search the file
 };
 
 // "folder" + "/" unless it already ends with one.

@@ -6,9 +6,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <dlfcn.h>
 #include <link.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace libcallbook {
 
@@ -66,21 +70,49 @@ template <typename F>
 F* Funcion(Libreria libreria, const char* simbolo) {
     void* h = Carga(libreria);
     if (!h) return nullptr;
+    EstadoLibrerias::Una& una = Estado().librerias[std::size_t(libreria)];
+    for (const auto& [nombre, f] : una.funciones)
+        if (nombre == simbolo) return reinterpret_cast<F*>(f);
     dlerror();
     void* f = dlsym(h, simbolo);
     if (!f) {
-        Estado().fallo = QStringLiteral("%1 has no function %2")
-                             .arg(Estado().librerias[std::size_t(libreria)].ruta, QString::fromLatin1(simbolo));
+        Estado().fallo = QStringLiteral("%1 has no function %2").arg(una.ruta, QString::fromLatin1(simbolo));
         return nullptr;
     }
+    una.funciones.emplace_back(simbolo, f);
     return reinterpret_cast<F*>(f);
 }
 
-// The bytes of a buffer, never fewer than the library may write.
-QByteArray Bytes(const QString& texto, qsizetype minimo) {
-    QByteArray b = codepage::ToAnsi(texto);
-    if (b.size() < minimo) b.append(minimo - b.size(), '\0');
-    return b;
+// A buffer for the library to write into, of zeros. The libraries write their buffers
+// and never read them, so the caller's text is not converted for them.
+template <std::size_t N>
+struct Hueco {
+    explicit Hueco(qsizetype n) : bytes(std::max<qsizetype>(n, 1)) { std::memset(bytes.data(), 0, std::size_t(bytes.size())); }
+    char* data() { return bytes.data(); }
+    QVarLengthArray<char, N> bytes;
+};
+
+// The caller's buffer after a call in which the library wrote `escritos` bytes at its
+// start: what converting the whole buffer to bytes before the call and back after it
+// would leave (those bytes as text, the rest as the code page's round trip leaves it, and
+// zeros up to `minimo`), with only the written bytes converted when the rest survives
+// the round trip as it is.
+void Devuelve(QString& buffer, const char* escrito, qsizetype escritos, qsizetype minimo) {
+    if (!codepage::SobreviveIdaYVuelta(buffer)) {
+        QByteArray b = codepage::ToAnsi(buffer);
+        if (b.size() < minimo) b.append(minimo - b.size(), '\0');
+        std::memcpy(b.data(), escrito, std::size_t(escritos));
+        buffer = codepage::FromAnsi(b);
+        return;
+    }
+    if (buffer.size() < minimo) buffer.resize(minimo, QChar(0));
+    if (escritos > 0) buffer.replace(0, escritos, codepage::FromAnsi(escrito, int(escritos)));
+}
+
+// The length of the text and its 0 that a library wrote at the buffer's start.
+qsizetype ConCero(const char* bytes, qsizetype limite) {
+    const void* cero = std::memchr(bytes, 0, std::size_t(limite));
+    return cero ? static_cast<const char*>(cero) - bytes + 1 : limite;
 }
 
 }  // namespace
@@ -122,11 +154,12 @@ Llamada sCheckDatabaseFormat(const QString& path, qint16& formato, qint16& error
 Llamada sGetCallInfo(const QString& path, const QString& indicativo, QString& registro, qint16& status) {
     auto* f = Funcion<decltype(::sGetCallInfo)>(Libreria::Arcb, "sGetCallInfo");
     if (!f) return Llamada::NoCargada;
-    QByteArray buffer = Bytes(registro, LongRegistroArcb);
+    Hueco<LongRegistroArcb> hueco(LongRegistroArcb);
     int16_t st = status;
-    f(codepage::ToAnsi(path).constData(), codepage::ToAnsi(indicativo).constData(), buffer.data(), &st);
+    f(codepage::ToAnsi(path).constData(), codepage::ToAnsi(indicativo).constData(), hueco.data(), &st);
     status = st;
-    registro = codepage::FromAnsi(buffer);
+    // The record and its 0 when it is found; nothing otherwise.
+    Devuelve(registro, hueco.data(), st == RACCD_OK ? ConCero(hueco.data(), LongRegistroArcb) : 0, LongRegistroArcb);
     return Llamada::Hecha;
 }
 
@@ -141,30 +174,34 @@ Llamada QRZSearch(qint16 tipo, const QString& indicativo, const QString& nombre,
                   QString& buffer, qint16 maximo, qint16& resultado) {
     auto* f = Funcion<decltype(::QRZSearch)>(Libreria::Qrz, "QRZSearch");
     if (!f) return Llamada::NoCargada;
-    QByteArray bytes = Bytes(buffer, LongBufferQRZ);
+    Hueco<LongBufferQRZ> hueco(LongBufferQRZ);
     resultado = f(tipo, codepage::ToAnsi(indicativo).constData(), codepage::ToAnsi(nombre).constData(),
-                  codepage::ToAnsi(zip).constData(), bytes.data(), maximo);
-    buffer = codepage::FromAnsi(bytes);
+                  codepage::ToAnsi(zip).constData(), hueco.data(), maximo);
+    // The callsign and its 0 when a record is found; nothing otherwise.
+    Devuelve(buffer, hueco.data(), resultado > 0 ? ConCero(hueco.data(), LongBufferQRZ) : 0, LongBufferQRZ);
     return Llamada::Hecha;
 }
 
 Llamada QRZField(qint16 campo, QString& buffer, qint16& longitud) {
     auto* f = Funcion<decltype(::QRZField)>(Libreria::Qrz, "QRZField");
     if (!f) return Llamada::NoCargada;
-    QByteArray bytes = Bytes(buffer, LongBufferQRZ);
+    Hueco<LongBufferQRZ> hueco(LongBufferQRZ);
     int16_t lon = longitud;
-    f(campo, bytes.data(), &lon);
+    f(campo, hueco.data(), &lon);
     longitud = lon;
-    buffer = codepage::FromAnsi(bytes);
+    // The field and its 0, empty when the record lacks it.
+    Devuelve(buffer, hueco.data(), ConCero(hueco.data(), LongBufferQRZ), LongBufferQRZ);
     return Llamada::Hecha;
 }
 
 Llamada QRZGetEmail(const QString& indicativo, QString& buffer, qint16 tamano, qint32& resultado) {
     auto* f = Funcion<decltype(::QRZGetEmail)>(Libreria::Qrz, "QRZGetEmail");
     if (!f) return Llamada::NoCargada;
-    QByteArray bytes = Bytes(buffer, qMax<qsizetype>(tamano, 1));
-    resultado = f(codepage::ToAnsi(indicativo).constData(), bytes.data(), tamano);
-    buffer = codepage::FromAnsi(bytes);
+    const qsizetype minimo = qMax<qsizetype>(tamano, 1);
+    Hueco<LongBufferQRZ> hueco(minimo);
+    resultado = f(codepage::ToAnsi(indicativo).constData(), hueco.data(), tamano);
+    // The address and its 0 when there is one; nothing otherwise.
+    Devuelve(buffer, hueco.data(), resultado > 0 ? qMin<qsizetype>(resultado, minimo) : 0, minimo);
     return Llamada::Hecha;
 }
 
@@ -172,10 +209,13 @@ Llamada LookupCallSign(const QString& path, const QString& indicativo, qint16 lo
                        qint16& resultado) {
     auto* f = Funcion<decltype(::LookupCallSign)>(Libreria::Hamcall, "LookupCallSign");
     if (!f) return Llamada::NoCargada;
-    QByteArray bytes = Bytes(buffer, qMax<qsizetype>(longitud, 0) + 1);
+    const qsizetype minimo = qMax<qsizetype>(longitud, 0) + 1;
+    Hueco<LongRegistroBuck> hueco(minimo);
     resultado = f(codepage::ToAnsi(path).constData(), codepage::ToAnsi(indicativo).constData(), longitud,
-                  bytes.data());
-    buffer = codepage::FromAnsi(bytes);
+                  hueco.data());
+    // The record, and its 0 when there was room; nothing otherwise.
+    const qsizetype escritos = resultado > 0 ? qMin<qsizetype>(resultado + (resultado < longitud ? 1 : 0), minimo) : 0;
+    Devuelve(buffer, hueco.data(), escritos, minimo);
     return Llamada::Hecha;
 }
 

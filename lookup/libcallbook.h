@@ -1,9 +1,11 @@
 // The three CD callbook libraries, bound by name: each library is loaded, and each
 // function resolved, at its first call (from the program folder, then the executable's
-// folder, then the system's library path). Texts cross in Windows-1252; a buffer is
-// converted to bytes before the call and back to text after it, so the caller sees what
-// the library wrote. A library that cannot be had answers NoCargada, and
-// DescripcionFallo() says why.
+// folder, then the system's library path). Texts cross in Windows-1252. A buffer comes
+// back as if it had been converted to bytes before the call and back to text after it:
+// what the library wrote, and the rest of the caller's text as the code page's round trip
+// leaves it; only what the library wrote is converted (the libraries never read their
+// buffers, and each function says what it writes). A library that cannot be had answers
+// NoCargada, and DescripcionFallo() says why.
 #pragma once
 
 #include "callbooks/callbook_api.h"
@@ -11,6 +13,9 @@
 #include <QString>
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace libcallbook {
 
@@ -33,6 +38,7 @@ struct EstadoLibrerias {
         QString nombre;  // file name looked for
         void* handle = nullptr;
         QString ruta;    // where it was loaded from
+        std::vector<std::pair<std::string, void*>> funciones;  // found in it, by name
     };
     std::array<Una, 3> librerias;
     QString fallo;  // why the last call could not be made

@@ -42,16 +42,37 @@ QString FromAnsi(const char* bytes, int length) {
     if (!bytes) return {};
     if (length < 0) length = int(std::strlen(bytes));
     QString out(length, Qt::Uninitialized);
-    for (int i = 0; i < length; ++i) out[i] = QChar(DeByte(static_cast<unsigned char>(bytes[i])));
+    QChar* d = out.data();
+    for (int i = 0; i < length; ++i) d[i] = QChar(DeByte(static_cast<unsigned char>(bytes[i])));
     return out;
 }
 
 QByteArray ToAnsi(const QString& text) {
-    QByteArray out;
-    out.reserve(text.size());
-    // Code points, not UTF-16 units: a character beyond the BMP is one "?".
-    for (char32_t c : text.toUcs4()) out.append(ACodigo(c));
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    qsizetype n = 0;
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = s[i];
+        // Code points, not UTF-16 units: a character beyond the BMP is one "?".
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1])) ++i;
+        d[n++] = ACodigo(c);
+    }
+    out.truncate(n);
     return out;
+}
+
+bool SobreviveIdaYVuelta(QStringView text) {
+    // Most texts are Latin-1 without 0x80-0x9F, which maps to itself: checked without a
+    // branch, so that the compiler can take many characters at a time.
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    unsigned otros = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) otros |= unsigned(p[i] > 0xFF) | unsigned((p[i] & 0xFFE0) == 0x80);
+    if (!otros) return true;
+    for (const QChar ch : text)
+        if (DeByte(static_cast<unsigned char>(ACodigo(ch.unicode()))) != ch.unicode()) return false;
+    return true;
 }
 
 QString FromUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace codepage {
 
@@ -13,6 +14,8 @@ QString FromAnsi(const QByteArray& bytes);
 QString FromAnsi(const char* bytes, int length = -1);
 // Characters outside 1252 become "?".
 QByteArray ToAnsi(const QString& text);
+// Whether FromAnsi(ToAnsi(text)) is the text itself: every character is one of 1252's.
+bool SobreviveIdaYVuelta(QStringView text);
 QString FromUtf8(const QByteArray& bytes);
 // Whether the bytes are valid UTF-8 (plain ASCII is).
 bool IsUtf8(const QByteArray& bytes);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <fcntl.h>
@@ -405,6 +406,35 @@ struct Plan {
     QString table;
     std::vector<Column> cols;
     QString rowSql;  // the columns of one row by its row id, when updatable
+    // The UPDATE by row id, or the INSERT, of each set of assigned columns met so far:
+    // made once per set, not at every Update of every recordset of this text.
+    struct Escritura {
+        bool insertar;
+        std::vector<bool> columnas;
+        QString sql;
+    };
+    mutable std::vector<Escritura> escrituras;
+
+    const QString& TextoEscritura(bool insertar, const std::vector<bool>& columnas) const {
+        for (const Escritura& e : escrituras)
+            if (e.insertar == insertar && e.columnas == columnas) return e.sql;
+        QStringList names;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (columnas[i]) names << "\"" + QString(cols[i].origin).replace("\"", "\"\"") + "\"";
+        const QString tabla = "\"" + QString(table).replace("\"", "\"\"") + "\"";
+        QString sql;
+        if (!insertar) {
+            sql = "UPDATE " + tabla + " SET " + names.join("=?, ") + "=? WHERE rowid=?";
+        } else if (names.isEmpty()) {
+            sql = "INSERT INTO " + tabla + " DEFAULT VALUES";
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i) marks << "?";
+            sql = "INSERT INTO " + tabla + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+        }
+        escrituras.push_back({insertar, columnas, sql});
+        return escrituras.back().sql;
+    }
 };
 
 struct DatabaseState {
@@ -624,6 +654,33 @@ struct WorkspaceState {
 
 }  // namespace detail
 
+namespace {
+
+// Runs a statement that returns no rows, `enlaza` binding its `n` parameters; the number
+// of rows it changed.
+long Ejecuta(detail::DatabaseState& d, const QString& sql, qsizetype n, const std::function<void(sqlite3_stmt*)>& enlaza) {
+    sqlite3_stmt* st = d.Take(sql);
+    if (sqlite3_bind_parameter_count(st) != n) {
+        const int expected = sqlite3_bind_parameter_count(st);
+        d.Give(sql, st);
+        throw DaoError(ErrFieldNotInQuery,
+                       QString("Too few or too many parameters: expected %1, got %2.").arg(expected).arg(n));
+    }
+    // A compaction (VACUUM, or VACUUM INTO another file) has no use for WAL.
+    if (!sqlite3_stmt_readonly(st) && !QStringView(sql).trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive))
+        d.WalBeforeWriting();
+    enlaza(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+    // The message of a failure, read before the reset can change it.
+    const QString message = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(d.db));
+    d.Give(sql, st);
+    if (rc != SQLITE_DONE) ThrowSqlite(d.db, rc, message, d.path);
+    return static_cast<long>(sqlite3_changes(d.db));
+}
+
+}  // namespace
+
 // ---- Field ----------------------------------------------------------------------------
 
 QString Field::Name() const { return rs_->plan->cols[index_].name; }
@@ -795,33 +852,20 @@ void Recordset::Update() {
         throw DaoError(ErrUpdateWithoutEdit, "Update or CancelUpdate without AddNew or Edit.");
     // Finish reading first, so the write cannot move rows under a running scan.
     s.FetchAll();
-    QStringList names;
-    QVariantList values;
-    for (size_t i = 0; i < s.types.size(); ++i) {
-        if (!s.changed[i]) continue;
-        names << "\"" + QString(s.plan->cols[i].origin).replace("\"", "\"\"") + "\"";
-        values << s.buffer[i];
+    const bool editando = s.mode == detail::RecordsetState::Editing;
+    int n = 0;
+    for (const bool c : s.changed) n += c;
+    if (editando && n == 0) {
+        s.mode = detail::RecordsetState::None;
+        return;
     }
-    const QString table = "\"" + QString(s.table).replace("\"", "\"\"") + "\"";
-    QString sql;
-    if (s.mode == detail::RecordsetState::Editing) {
-        if (names.isEmpty()) {
-            s.mode = detail::RecordsetState::None;
-            return;
-        }
-        sql = "UPDATE " + table + " SET " + names.join("=?, ") + "=? WHERE rowid=?";
-        values << QVariant(static_cast<qlonglong>(s.rowids[s.pos]));
-    } else if (names.isEmpty()) {
-        sql = "INSERT INTO " + table + " DEFAULT VALUES";
-    } else {
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i) marks << "?";
-        sql = "INSERT INTO " + table + " (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")";
-    }
-    Database handle;
-    handle.s_ = s.db;
-    handle.Execute(sql, values);
-    if (s.mode == detail::RecordsetState::Editing) s.Keep(s.pos, s.buffer);
+    Ejecuta(*s.db, s.plan->TextoEscritura(!editando, s.changed), n + (editando ? 1 : 0), [&s, editando](sqlite3_stmt* st) {
+        int k = 0;
+        for (size_t i = 0; i < s.changed.size(); ++i)
+            if (s.changed[i]) Bind(st, ++k, s.buffer[i]);
+        if (editando) sqlite3_bind_int64(st, k + 1, s.rowids[s.pos]);
+    });
+    if (editando) s.Keep(s.pos, s.buffer);
     s.mode = detail::RecordsetState::None;
 }
 
@@ -949,24 +993,9 @@ Recordset Database::OpenRecordset(const QString& sql, const QVariantList& params
 }
 
 long Database::Execute(const QString& sql, const QVariantList& params) {
-    auto& d = Open(s_);
-    sqlite3_stmt* st = d.Take(sql);
-    if (sqlite3_bind_parameter_count(st) != params.size()) {
-        const int expected = sqlite3_bind_parameter_count(st);
-        d.Give(sql, st);
-        throw DaoError(ErrFieldNotInQuery,
-                       QString("Too few or too many parameters: expected %1, got %2.").arg(expected).arg(params.size()));
-    }
-    // A compaction (VACUUM, or VACUUM INTO another file) has no use for WAL.
-    if (!sqlite3_stmt_readonly(st) && !sql.trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive))
-        d.WalBeforeWriting();
-    for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
-    const QString message = QString::fromUtf8(sqlite3_errmsg(d.db));
-    d.Give(sql, st);
-    if (rc != SQLITE_DONE) ThrowSqlite(d.db, rc, message, d.path);
-    return static_cast<long>(sqlite3_changes(d.db));
+    return Ejecuta(Open(s_), sql, params.size(), [&params](sqlite3_stmt* st) {
+        for (int i = 0; i < params.size(); ++i) Bind(st, i + 1, params[i]);
+    });
 }
 
 long Database::ExecuteSecureDelete(const QString& sql, const QVariantList& params, bool* completo) {

@@ -6,6 +6,7 @@
 //   BRALTO_MIDE_ARRANQUE=<t>      prints "first paint after N ms" and quits. t is the
 //                                 caller's steady-clock time in nanoseconds when it
 //                                 started the process; any other value measures from main().
+#include "apps/bralto/primera_pintura.h"
 #include "lookup/enlace_dde.h"
 #include "lookup/wprincipal.h"
 
@@ -19,30 +20,7 @@
 #include <csignal>
 #include <cstdio>
 
-namespace {
-
 using Reloj = std::chrono::steady_clock;
-
-// Waits for the window's first paint, then runs its action once.
-class PrimeraPintura : public QObject {
-public:
-    PrimeraPintura(QWidget* ventana, std::function<void()> accion) : accion_(std::move(accion)) {
-        ventana->installEventFilter(this);
-    }
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::Paint && accion_) {
-            objeto->removeEventFilter(this);
-            // Queued, so the whole window has been painted when it runs.
-            QTimer::singleShot(0, this, [this] { std::exchange(accion_, nullptr)(); });
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> accion_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const Reloj::time_point inicioMain = Reloj::now();

@@ -186,6 +186,38 @@ TEST_F(CallbookArcb, ARewrittenCallbookIsReadAfresh) {
     EscribeArcb(carpeta, {{"K1NEW", {{1, "K1NEW"}}}});
     EXPECT_EQ(Busca(carpeta, "w3rtl", registro), RACCD_NOT_FOUND);
     EXPECT_EQ(Busca(carpeta, "k1new", registro), 0);
+
+    // Rewritten where it lies (the same file, not a new one put in its place): the index
+    // the library holds is the old file's.
+    const QString otra = dir.path() + "/otra";
+    EscribeArcb(otra, {{"AA1AA", {{1, "AA1AA"}}}, {"K1NEW", {{1, "K1NEW"}, {3, "Rewritten"}}}});
+    QFile f(FicheroArcb(carpeta));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(testsupport::ReadFile(FicheroArcb(otra)));
+    f.close();
+    ASSERT_EQ(Busca(carpeta, "k1new", registro), 0);
+    EXPECT_EQ(registros::ExtraeCampoArcb(registro, 3), "Rewritten");
+    EXPECT_EQ(Busca(carpeta, "aa1aa", registro), 0);
+}
+
+// An index too large to hold in memory is searched in the file. The file is sparse: its
+// index is all zero keys, which sort first, but for the station's entry at its end.
+TEST_F(CallbookArcb, AnIndexTooLargeToHoldIsSearchedInTheFile) {
+    constexpr quint32 n = (64u << 20) / 24 + 1;
+    const QByteArray registro = QByteArray("\x01" "W3RTL\x03" "Okafor");
+    QByteArray cabecera = QByteArray("BRCALLBK\x01\x00R\x00", 12) + Le32(n) + Le32(32) + Le32(32 + n * 24) +
+                          Le32(quint32(registro.size())) + Le32(0);
+    const QByteArray entrada = QByteArray("W3RTL").leftJustified(16, '\0') + Le32(0) + Le32(quint32(registro.size()));
+    QFile f(FicheroArcb(carpeta));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cabecera);
+    ASSERT_TRUE(f.seek(32 + qint64(n - 1) * 24));
+    f.write(entrada + registro);
+    f.close();
+    QString leido;
+    ASSERT_EQ(Busca(carpeta, "w3rtl", leido), 0);
+    EXPECT_EQ(registros::ExtraeCampoArcb(leido, 3), "Okafor");
+    EXPECT_EQ(Busca(carpeta, "k1abc", leido), RACCD_NOT_FOUND);
 }
 
 // ---- QRZ --------------------------------------------------------------------------
@@ -390,6 +422,69 @@ TEST(CallbookWriter, RefusesWhatTheCallbookCannotHold) {
     EXPECT_THROW(EscribeArcb(dir.path(), {{"K1ABC", {}}, {"k1abc", {}}}), Error) << "the same callsign twice";
     EXPECT_THROW(EscribeQrz(dir.path(), {{QString(17, 'K'), {}}}), Error) << "longer than a key";
     EXPECT_FALSE(QFile::exists(FicheroQrz(dir.path())));
+}
+
+// ---- Buffers ----------------------------------------------------------------------
+
+// What the caller's buffer becomes when it is converted to bytes before the call and back
+// to text after it, the library having written `escrito` at its start.
+QString IdaYVuelta(const QString& antes, const QByteArray& escrito, int minimo) {
+    QByteArray b = codepage::ToAnsi(antes);
+    if (b.size() < minimo) b.append(minimo - b.size(), '\0');
+    b.replace(0, escrito.size(), escrito);
+    return codepage::FromAnsi(b);
+}
+
+TEST_F(Callbooks, ABufferComesBackAsThroughTheCodePageBothWays) {
+    const QString rac = dir.path() + "/rac", ham0 = dir.path() + "/HAM0", cd = dir.path() + "/cd";
+    EscribeArcb(rac, {{"W3RTL", {{1, "W3RTL"}, {3, kAcentos}}}});
+    EscribeHamcall(ham0, {{"K4ZBQ", {{181, "K4ZBQ"}, {185, "Zb"}}}});
+    EscribeQrz(cd, {{"W3RTL", {{0, "W3RTL"}, {1, kAcentos}, {QRZ_FIELD_EMAIL_ADDRESS, "w3rtl@example.org"}}}});
+    const QByteArray arcb = codepage::ToAnsi(QChar(1) + QString("W3RTL") + QChar(3) + kAcentos) + '\0';
+    const QByteArray hamcall = codepage::ToAnsi(QChar(181) + QString("K4ZBQ") + QChar(185) + "Zb") + '\0';
+    const QByteArray campo = codepage::ToAnsi(kAcentos) + '\0';
+    // Characters 1252 lacks (one beyond the BMP) among ones it has; texts shorter than the
+    // buffer and longer than it.
+    const QString fuera = QString::fromUtf8("x\u0100\U0001F600\u0080\u20AC\u0081y");
+    const QString antes[] = {QString(900, QChar(255)), "abc", QString(), fuera, fuera + QString(3000, 'z')};
+    for (const QString& a : antes) {
+        const std::string caso = a.left(12).toStdString() + "... of " + std::to_string(a.size());
+        for (const auto& [indicativo, escrito] : {std::pair{"w3rtl", arcb}, std::pair{"zz9zz", QByteArray()}}) {
+            QString registro = a;
+            qint16 status = 9;
+            ASSERT_EQ(libcallbook::sGetCallInfo(rac, indicativo, registro, status), Llamada::Hecha);
+            EXPECT_EQ(registro, IdaYVuelta(a, escrito, libcallbook::LongRegistroArcb)) << caso << " " << indicativo;
+        }
+        // A record that fills the length given gets no 0 after it.
+        const struct {
+            const char* indicativo;
+            qint16 longitud;
+            QByteArray escrito;
+        } ham[] = {{"k4zbq", 2047, hamcall}, {"k4zbq", 9, hamcall.left(9)}, {"zz9zz", 2047, {}}};
+        for (const auto& c : ham) {
+            QString buffer = a;
+            qint16 r = 0;
+            ASSERT_EQ(libcallbook::LookupCallSign(ham0, c.indicativo, c.longitud, buffer, r), Llamada::Hecha);
+            EXPECT_EQ(buffer, IdaYVuelta(a, c.escrito, c.longitud + 1)) << caso << " " << c.indicativo << " " << c.longitud;
+        }
+        qint16 r = 0;
+        ASSERT_EQ(libcallbook::QRZInit(cd, r), Llamada::Hecha);
+        for (const auto& [indicativo, escrito] : {std::pair{"zz9zz", QByteArray()}, std::pair{"w3rtl", QByteArray("W3RTL", 6)}}) {
+            QString buffer = a;
+            ASSERT_EQ(libcallbook::QRZSearch(1, indicativo, "", "", buffer, 1, r), Llamada::Hecha);
+            EXPECT_EQ(buffer, IdaYVuelta(a, escrito, libcallbook::LongBufferQRZ)) << caso << " " << indicativo;
+        }
+        QString buffer = a;
+        qint16 lon = 0;
+        ASSERT_EQ(libcallbook::QRZField(1, buffer, lon), Llamada::Hecha);
+        EXPECT_EQ(buffer, IdaYVuelta(a, campo, libcallbook::LongBufferQRZ)) << caso;
+        for (const auto& [indicativo, escrito] : {std::pair{"zz9zz", QByteArray()}, std::pair{"w3rtl", QByteArray("w3rtl@example.org", 18)}}) {
+            buffer = a;
+            qint32 n = 0;
+            ASSERT_EQ(libcallbook::QRZGetEmail(indicativo, buffer, 64, n), Llamada::Hecha);
+            EXPECT_EQ(buffer, IdaYVuelta(a, escrito, 64)) << caso << " " << indicativo;
+        }
+    }
 }
 
 // ---- Loading ----------------------------------------------------------------------

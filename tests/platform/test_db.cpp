@@ -276,6 +276,35 @@ TEST(DbRecordset, AddNewAppendsOneRowAndAssignmentsNeedEditOrAddNew) {
     EXPECT_EQ(ErrorOf([&] { check.Edit(); }), ErrNotUpdatable);
 }
 
+// The statement of each write is made once for a query text and the columns assigned:
+// recordsets of one text that assign other columns, or add rows, write what they were given.
+TEST(DbRecordset, EditsAndAdditionsOfOtherColumnsThroughOneQueryTextWriteWhatTheyWereGiven) {
+    TempDir dir;
+    Workspace ws = NewWorkspace();
+    Database db = ws.OpenDatabase(MakeDb(dir));
+    const QString texto = "SELECT Estacion, Banda, Nota FROM log WHERE Id = ?";
+    const struct {
+        int id;  // 0: AddNew
+        QString estacion;  // empty: not assigned
+        QVariant banda;    // invalid: not assigned
+    } pasos[] = {
+        {1, "K1AAA", {}}, {2, "", 40}, {3, "K3CCC", 80}, {0, "K4DDD", {}}, {0, "", {}}, {0, "", 15}, {1, "", 20},
+    };
+    for (const auto& p : pasos) {
+        Recordset rs = db.OpenRecordset(texto, {p.id});
+        if (p.id) rs.Edit();
+        else rs.AddNew();
+        if (!p.estacion.isEmpty()) rs.Fields("Estacion") = p.estacion;
+        if (p.banda.isValid()) rs.Fields("Banda") = p.banda;
+        rs.Update();
+    }
+    QStringList filas;
+    for (Recordset rs = db.OpenRecordset("SELECT Id, Estacion, Banda FROM log ORDER BY Id"); !rs.Eof(); rs.MoveNext())
+        filas << QString("%1 %2 %3").arg(rs.Fields(0).Value().toInt()).arg(rs.Fields(1).Value().toString(),
+                                                                            rs.Fields(2).Value().toString());
+    EXPECT_EQ(filas, QStringList({"1 K1AAA 20", "2 EA2ABC 40", "3 K3CCC 80", "4 K4DDD ", "5  ", "6  15"}));
+}
+
 TEST(DbRecordset, UpdatingWhileWalkingVisitsEveryRowOnce) {
     TempDir dir;
     Workspace ws = NewWorkspace();
