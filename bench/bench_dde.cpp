@@ -15,7 +15,8 @@
 //   bare_us      the same frames with a server that answers each at once and does
 //                nothing else (in a thread of this process)
 //   callbook_us  the callbook library's own call for the callsign
-//   fill_us      putting a lookup's results into the boxes, labels and grid
+//   fill_us      what a conversation puts into the boxes, labels and grid: the poke's
+//                emptying of the results, then the lookup's results
 //   paints       the repaint passes the window really made, counted during the round
 //   paint_us     one repaint of what a lookup changes in the window (bench/repintado.h)
 //   limit_us     bare_us + callbook_us + fill_us + paints * paint_us;
@@ -41,9 +42,11 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -95,7 +98,7 @@ public:
     QString callbook;  // the demo callbook the lookups read, with its final "/"
     std::unique_ptr<WPrincipal> w;
     std::unique_ptr<Pasadas> pasadas;
-    std::unique_ptr<banco::Resultados> una, otra;
+    std::unique_ptr<banco::Resultados> una, otra, vacia;
 
     ~Bralto() {
         if (desnudo_) {
@@ -139,6 +142,9 @@ private:
             }
             *resultados = std::make_unique<banco::Resultados>(*w);
         }
+        // A new callsign empties the results.
+        w->TBIndicativo->setText(indicativos.value(2));
+        vacia = std::make_unique<banco::Resultados>(*w);
         pasadas = std::make_unique<Pasadas>(w.get());
         // The bare server: accepts every poke and command, answers every request with the
         // same text, in a thread of its own.
@@ -240,9 +246,15 @@ void BM_ConversacionConBusqueda(benchmark::State& state) {
     if (state.error_occurred()) return;
     const double pasadas = double(b.pasadas->Cuenta()) / double(state.iterations() * kLote);
     constexpr int kMuestras = 300;
-    const double desnuda = Lote(kMuestras, [&](int i) {
-        return Conversacion(b.indicativos[i % b.indicativos.size()], "(BUSCAR)", 10, kServicioDesnudo);
-    });
+    // The median of five batches: a lone batch of so short exchanges varies with where
+    // the threads happen to run.
+    std::vector<double> lotes;
+    for (int l = 0; l < 5; ++l)
+        lotes.push_back(Lote(kMuestras, [&](int i) {
+            return Conversacion(b.indicativos[i % b.indicativos.size()], "(BUSCAR)", 10, kServicioDesnudo);
+        }));
+    std::sort(lotes.begin(), lotes.end());
+    const double desnuda = lotes.front() < 0 ? -1 : lotes[2];
     const double callbook = Microsegundos(
         [&](int i) {
             QString registro(libcallbook::LongRegistroArcb, QChar(255));
@@ -251,7 +263,7 @@ void BM_ConversacionConBusqueda(benchmark::State& state) {
                                              status) == libcallbook::Llamada::Hecha;
         },
         kMuestras);
-    const double llenado = banco::LlenadoMs(*b.w, *b.una, *b.otra, kMuestras) * 1000;
+    const double llenado = 2 * banco::LlenadoMs(*b.w, {b.vacia.get(), b.una.get(), b.vacia.get(), b.otra.get()}, kMuestras) * 1000;
     const double repintado = banco::RepintadoMs(*b.w, *b.una, *b.otra, kMuestras) * 1000;
     if (desnuda < 0 || callbook < 0) return state.SkipWithError("a step of the limit failed");
     const double limite = desnuda + callbook + llenado + pasadas * repintado;

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 
 #include <chrono>
+#include <initializer_list>
 
 namespace banco {
 
@@ -25,13 +26,15 @@ public:
         for (int f = 1; f < w.FilasGrid(); ++f)
             filas_ << w.TextoGrid(f, 0) + '\t' + w.TextoGrid(f, 1) + '\t' + w.TextoGrid(f, 2);
     }
-    // Puts them back as a lookup writes them: the callsign box and its label excepted,
-    // since a lookup ends with them as they were.
+    // Puts them back as a lookup writes them, by the most direct means: only what differs
+    // is set. The callsign box and its label are left out, since a lookup ends with them
+    // as they were.
     void Pon(WPrincipal& w) const {
         for (const auto& [c, texto] : lineas_)
-            if (c != w.TBIndicativo) c->setText(texto);
-        for (const auto& [l, texto] : etiquetas_) l->setText(texto);
-        w.TBDireccion->setPlainText(direccion_);
+            if (c != w.TBIndicativo && c->text() != texto) c->setText(texto);
+        for (const auto& [l, texto] : etiquetas_)
+            if (l->text() != texto) l->setText(texto);
+        if (w.TBDireccion->toPlainText() != direccion_) w.TBDireccion->setPlainText(direccion_);
         w.InicializaGridManager();
         for (const QString& f : filas_) w.AnyadeFilaGrid(f);
     }
@@ -43,13 +46,15 @@ private:
     QStringList filas_;
 };
 
-// Milliseconds of putting one station's results into the boxes, the mean of n, going from
-// one station to the other and back; nothing painted.
-inline double LlenadoMs(WPrincipal& w, const Resultados& a, const Resultados& b, int n) {
+// Milliseconds of putting one state of the boxes into them, the mean of n, taking the
+// states in turn; nothing painted.
+inline double LlenadoMs(WPrincipal& w, std::initializer_list<const Resultados*> estados, int n) {
     double total = 0;
-    for (int i = 0; i < n; ++i) {
+    auto siguiente = estados.begin();
+    for (int i = 0; i < n; ++i, ++siguiente) {
+        if (siguiente == estados.end()) siguiente = estados.begin();
         const auto inicio = std::chrono::steady_clock::now();
-        (i % 2 ? a : b).Pon(w);
+        (*siguiente)->Pon(w);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
     }
     // What the last one changed is not left for a later paint to count.
