@@ -199,7 +199,6 @@ bool WPrincipal::PasosConfiguracion() {
 
     twips::PonTop(LBuscando, twips::De(TBIndicativo).Top);
     LVanityCall->hide();
-    HelpContextID = 168;
 
     // Every text box but the callsign box: its text can be selected and copied, not changed.
     for (QLineEdit* c : findChildren<QLineEdit*>()) {
