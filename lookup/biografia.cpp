@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 
@@ -53,10 +54,11 @@ void WPrincipal::TimerBio_Timer() {
 
     if (!cb.UrlBio.isEmpty() && !cb.SesionQrz.isEmpty()) {
         const QString plantilla = modulo::TextoURL("UrlQrzBioNew");
-        modulo::TraceCallbook("Just about to load page " + PreparaURL(plantilla, QString(), true));
+        const QString caja = TBIndicativo->text();
+        modulo::TraceCallbook("Just about to load page " + enlinea::PreparaURL(plantilla, QString(), caja, true));
         QString pagina;
         try {
-            pagina = Inet1.OpenURL(PreparaURL(plantilla, QString()));
+            pagina = Inet1.OpenURL(enlinea::PreparaURL(plantilla, QString(), caja));
         } catch (const inet::InetError& e) {
             WebBio->setHtml(QString());
             Refresca();
@@ -68,7 +70,7 @@ void WPrincipal::TimerBio_Timer() {
             modulo::TraceCallbook("No answer received");
         } else {
             modulo::TraceCallbook("Received answer=" + enlinea::Enmascara(pagina));
-            WebBio->MuestraHtml(DecodeUTF8(enlinea::LimpiaPagina(pagina)));
+            WebBio->MuestraHtml(enlinea::DecodeUTF8(enlinea::LimpiaPagina(pagina)));
             WebBio->document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
         }
     }

@@ -5,6 +5,7 @@
 #include "lookup/enlace_dde.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
+#include "lookup/muestra_estacion.h"
 #include "lookup/wprincipal.h"
 #include "platform/db.h"
 #include "platform/prompt.h"
@@ -13,6 +14,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+// The window as the CD sources see it.
+class VentanaCD : public cd::Ventana {
+public:
+    explicit VentanaCD(WPrincipal& w) : w_(w) {}
+    QString Indicativo() const override { return w_.TBIndicativo->text(); }
+    void PonIndicativo(const QString& texto) override { w_.TBIndicativo->setText(texto); }
+    void Muestra(const estacion::Estacion& e) override { estacion::Muestra(w_, e); }
+    void Vacia() override { w_.LimpiaCampos(); }
+
+private:
+    WPrincipal& w_;
+};
+
+}  // namespace
 
 void WPrincipal::BuscaIndicativo() {
     // Never a lookup inside a lookup: its waits and message boxes run event loops.
@@ -28,14 +46,15 @@ void WPrincipal::BuscaIndicativo() {
 
         // The kinds are compared exactly, in this order.
         const modulocb::EstadoCB& cb = modulocb::Estado();
+        VentanaCD ventana(*this);
         try {
             if (cb.CB == "arcb") {
-                cd::BuscaArcb(*this, cd::IndicativoMinusculas(texto));
+                cd::BuscaArcb(ventana, cd::IndicativoMinusculas(texto));
             } else if (cb.CB == "qrz") {
-                if (cb.Origen == "CD") cd::BuscaQrz(*this, cd::IndicativoMinusculas(texto));
+                if (cb.Origen == "CD") cd::BuscaQrz(ventana, cd::IndicativoMinusculas(texto));
                 else enlinea::Busca(*this);
             } else if (cb.CB == "buck") {
-                cd::BuscaBuck(*this, cd::IndicativoMayusculas(texto));
+                cd::BuscaBuck(ventana, cd::IndicativoMayusculas(texto));
             }
         } catch (const prompt::UnscriptedPrompt&) {
             throw;

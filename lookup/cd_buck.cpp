@@ -6,12 +6,7 @@
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
 #include "lookup/registros.h"
-#include "lookup/wprincipal.h"
 #include "shared/modulo.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace cd {
 
@@ -26,82 +21,72 @@ QString Limpio(const QString& x) { return modulo::ReemplazaCaracter(",", ".", x)
 // YYYYMMDD as YYYY/MM/DD; any other length as it stands.
 QString Fecha(const QString& f) { return f.size() == 8 ? f.left(4) + "/" + f.mid(4, 2) + "/" + f.mid(6, 2) : f; }
 
-void MuestraRegistro(WPrincipal& w, const QString& registro, qint16 longitud) {
-    auto campo = [&](qint16 marcador) { return registros::ExtraeCampoBuck(registro, longitud, marcador); };
-
-    w.TBNombre->setText(Limpio(campo(184)));
-    w.TBApellido->setText(Limpio(campo(185)));
-    for (qint16 parte : {186, 187}) {
-        const QString actual = w.TBApellido->text();
-        w.TBApellido->setText(actual.isEmpty() ? Limpio(campo(parte)) : actual + " " + Limpio(campo(parte)));
-    }
-    const QString nombre = w.TBNombre->text();
-    w.TBDireccion->setPlainText((nombre.isEmpty() ? QString() : nombre + " ") + w.TBApellido->text() + ", " +
-                                Limpio(campo(188)) + ", " + Limpio(campo(191)) + ", " + Limpio(campo(192)) +
-                                " - " + Limpio(campo(193)));
-    const QString banderas = campo(183);
-    w.TBCiudad->setText(campo(191));
-    w.TBZip->setText(campo(193));
-    // "A": the station's address is not to be published.
-    w.TBEstado->setText(banderas.contains('A', Qt::CaseInsensitive) ? QString() : campo(192));
-    w.TBClase->setText(campo(182));
-    w.TBEmision->setText(Fecha(campo(195)));
-    w.TBCaduca->setText(Fecha(campo(196)));
-    w.TBUltCambio->setText(Fecha(campo(197)));
-    w.TBLongitud->setText(campo(201));
-    w.TBLatitud->setText(campo(200));
-    w.TBLocator->setText(campo(202));
-    if (w.TBLocator->text().isEmpty()) {
-        // Longitudes are positive to the west on this CD.
-        const double lat = Coordenada(w.TBLatitud->text());
-        const double lon = -Coordenada(w.TBLongitud->text());
-        w.TBLocator->setText(lat != 0 || lon != 0 ? modulo::LocatorDeCoordenadas(lat, lon) : QString());
-    }
-    w.TBCodArea->setText(campo(203));
-    w.TBCondado->setText(campo(198));
-    w.TBZonaHoraria->setText(campo(199));
-    w.TBFechaNacimiento->setText(Fecha(campo(194)));
-    w.TBDXCC->setText(QString());
-    w.TBPais->setText(campo(209));
-    w.TBIndicativoA->setText(campo(204));
-    w.TBClaseA->setText(campo(205));
-    w.LVanityCall->setVisible(banderas.contains('V', Qt::CaseInsensitive));
-    w.TBComentario->setText(QString());
-    w.TBFaxNr->setText(campo(212));
-    w.TBeMail->setText(campo(207));
-    w.TBTranType->setText(campo(206));
-    w.TBLicId->setText(campo(215));
-    w.TBFRN->setText(campo(217));
-    w.LVanityElig->setText(modulo::TextoIdioma("VanityFlag" + campo(211)));
-    w.TBTelefono->setText(campo(214));
-    w.TBURL->setText(campo(210));
-    w.TBTenTen->setText(campo(216));
-
-    w.InicializaGridManager();
-    const QString manager = campo(208);
-    if (!manager.isEmpty()) {
-        w.AnyadeFilaGrid(manager + "\t" + "\t");
-        w.TBManager1->setText(manager);
-    }
-}
-
 }  // namespace
 
-void BuscaBuck(WPrincipal& w, const QString& indicativo) {
+estacion::Estacion EstacionBuck(const QString& registro, qint16 longitud) {
+    auto campo = [&](qint16 marcador) { return registros::ExtraeCampoBuck(registro, longitud, marcador); };
+    estacion::Estacion e;
+
+    const QString nombre = Limpio(campo(184));
+    // Each later part joins with a blank once there is a surname, an empty part too.
+    QString apellido = Limpio(campo(185));
+    for (qint16 parte : {186, 187}) apellido = apellido.isEmpty() ? Limpio(campo(parte)) : apellido + " " + Limpio(campo(parte));
+    e.Nombre = nombre;
+    e.Apellido = apellido;
+    e.Direccion = (nombre.isEmpty() ? QString() : nombre + " ") + apellido + ", " + Limpio(campo(188)) + ", " +
+                  Limpio(campo(191)) + ", " + Limpio(campo(192)) + " - " + Limpio(campo(193));
+    const QString banderas = campo(183);
+    e.Ciudad = campo(191);
+    e.Zip = campo(193);
+    // "A": the station's address is not to be published.
+    e.Estado = banderas.contains('A', Qt::CaseInsensitive) ? QString() : campo(192);
+    e.Clase = campo(182);
+    e.Emision = Fecha(campo(195));
+    e.Caduca = Fecha(campo(196));
+    e.UltCambio = Fecha(campo(197));
+    e.Longitud = campo(201);
+    e.Latitud = campo(200);
+    const QString locator = campo(202);
+    e.Locator = locator.isEmpty() ? LocatorDeCoordenadas(*e.Latitud, *e.Longitud).value_or(QString()) : locator;
+    e.CodArea = campo(203);
+    e.Condado = campo(198);
+    e.ZonaHoraria = campo(199);
+    e.FechaNacimiento = Fecha(campo(194));
+    e.DXCC = QString();
+    e.Pais = campo(209);
+    e.IndicativoA = campo(204);
+    e.ClaseA = campo(205);
+    e.VanityCall = banderas.contains('V', Qt::CaseInsensitive);
+    e.Comentario = QString();
+    e.FaxNr = campo(212);
+    e.eMail = campo(207);
+    e.TranType = campo(206);
+    e.LicId = campo(215);
+    e.FRN = campo(217);
+    e.VanityElig = modulo::TextoIdioma("VanityFlag" + campo(211));
+    e.Telefono = campo(214);
+    e.URL = campo(210);
+    e.TenTen = campo(216);
+
+    e.Managers = estacion::Estacion::ManagersQSL::Uno(campo(208));
+    return e;
+}
+
+void BuscaBuck(Ventana& v, const QString& indicativo) {
     const QString path = ConBarraFinal(modulocb::Estado().DriveCD);
     QString registro(libcallbook::LongRegistroBuck, QChar(255));
     qint16 r = 0;
     if (libcallbook::LookupCallSign(path, indicativo, kLongitudBuck, registro, r) != libcallbook::Llamada::Hecha)
         return modulocb::MensajeLibreriaNoCargada();
     if (r == HAMCALL_NOT_FOUND) {
-        const QString base = PasaAIndicativoBase(w, indicativo);
+        const QString base = PasaAIndicativoBase(v, indicativo);
         if (!base.isEmpty() &&
             libcallbook::LookupCallSign(path, base, kLongitudBuck, registro, r) != libcallbook::Llamada::Hecha)
             return modulocb::MensajeLibreriaNoCargada();
     }
-    if (r == HAMCALL_NOT_FOUND) w.LimpiaCampos();
+    if (r == HAMCALL_NOT_FOUND) v.Vacia();
     else if (r < 1) modulocb::MensajeErrorBuck(r);
-    else MuestraRegistro(w, registro, r);
+    else v.Muestra(EstacionBuck(registro, r));
 }
 
 }  // namespace cd

@@ -1,9 +1,6 @@
 #include "lookup/cd_fuentes.h"
 
-#include "lookup/wprincipal.h"
 #include "shared/modulo.h"
-
-#include <QLineEdit>
 
 #include <stdexcept>
 
@@ -24,12 +21,18 @@ QString IndicativoMayusculas(const QString& textoCaja) {
     return modulo::QuitaCeroBarrado(SinBlancos(textoCaja).toUpper());
 }
 
-QString PasaAIndicativoBase(WPrincipal& w, const QString& indicativo) {
+QString PasaAIndicativoBase(Ventana& v, const QString& indicativo) {
     if (!indicativo.contains('/')) return {};
     // Taken from the capitals so that the EH prefix is seen whatever case the library wants.
     const QString base = modulo::ExtraeSoloIndicativo(indicativo.toUpper());
-    w.TBIndicativo->setText(base);
+    v.PonIndicativo(base);
     return indicativo == indicativo.toLower() ? base.toLower() : base;
+}
+
+void SinCamposHamcall(estacion::Estacion& e) {
+    for (estacion::Estacion::Texto* vacio :
+         {&e.UltCambio, &e.TranType, &e.LicId, &e.FRN, &e.Telefono, &e.URL, &e.TenTen, &e.VanityElig})
+        *vacio = QString();
 }
 
 QString ConBarraFinal(const QString& carpeta) { return carpeta.endsWith('/') ? carpeta : carpeta + "/"; }
@@ -40,6 +43,13 @@ double Coordenada(const QString& texto) {
     } catch (const std::invalid_argument&) {
         return 0;
     }
+}
+
+std::optional<QString> LocatorDeCoordenadas(const QString& latitud, const QString& longitud) {
+    const double lat = Coordenada(latitud);
+    const double lon = -Coordenada(longitud);
+    if (lat == 0 && lon == 0) return std::nullopt;
+    return modulo::LocatorDeCoordenadas(lat, lon);
 }
 
 }  // namespace cd

@@ -6,13 +6,8 @@
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
 #include "lookup/registros.h"
-#include "lookup/wprincipal.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 
 namespace cd {
 
@@ -35,58 +30,64 @@ void Critico(const QString& texto) {
     prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, modulo::TextoIdioma("Atencion"));
 }
 
-void MuestraRegistro(WPrincipal& w, const QString& indicativo) {
-    auto campo = [](qint16 n) { return registros::LeeCampoQRZ(n); };
-
-    w.TBApellido->setText(campo(1));
-    w.TBCiudad->setText(campo(9));
-    w.TBZip->setText(campo(11));
-    w.TBEstado->setText(campo(10));
-    w.TBClase->setText(campo(12));
-    w.TBEmision->setText(campo(6));
-    w.TBCaduca->setText(campo(7));
-    for (QLineEdit* c : {w.TBLongitud, w.TBLatitud, w.TBLocator, w.TBCodArea, w.TBCondado, w.TBZonaHoraria})
-        c->setText(QString());
-    w.TBFechaNacimiento->setText(campo(5));
-    w.TBDXCC->setText(QString());
-    w.TBPais->setText(QString());
-    w.TBIndicativoA->setText(campo(13));
-    w.TBClaseA->setText(campo(14));
-    w.LVanityCall->hide();
-    w.TBComentario->setText(QString());
-    w.TBFaxNr->setText(QString());
-    w.TBNombre->setText(campo(3));
-    const QString linea1 = campo(100);
-    const QString calle = campo(8);
-    w.TBDireccion->setPlainText(linea1 + CRLF + calle + CRLF + campo(101));
-
+// The station's e-mail address, asked for after the record's fields; none when the
+// library could not be had.
+std::optional<QString> Correo(const QString& indicativo) {
     // Field 2 is "." when the CD holds an address for the station.
     qint16 longitud = 0;
     QString& buffer = BufferQRZ();
-    if (libcallbook::QRZField(2, buffer, longitud) != libcallbook::Llamada::Hecha) {
+    if (libcallbook::QRZField(2, buffer, longitud) != libcallbook::Llamada::Hecha) return std::nullopt;
+    if (!buffer.startsWith('.') || longitud <= 0) return QString();
+    qint32 r = 0;
+    if (libcallbook::QRZGetEmail(indicativo, buffer, kTamanoEmail, r) != libcallbook::Llamada::Hecha)
+        return std::nullopt;
+    registros::Module1().LongQRZ = qint16(r);
+    const qint16 lon = registros::Module1().LongQRZ;
+    return lon < 1 ? QString() : buffer.left(lon - 1);
+}
+
+void MuestraRegistro(Ventana& v, const QString& indicativo) {
+    estacion::Estacion e = EstacionQrz(registros::LeeCampoQRZ);
+    const std::optional<QString> correo = Correo(indicativo);
+    if (!correo) {
+        // The record's own fields were in their boxes before the library failed.
+        v.Muestra(e);
         return modulocb::MensajeLibreriaNoCargada();
     }
-    if (buffer.startsWith('.') && longitud > 0) {
-        qint32 r = 0;
-        if (libcallbook::QRZGetEmail(indicativo, buffer, kTamanoEmail, r) != libcallbook::Llamada::Hecha) {
-            return modulocb::MensajeLibreriaNoCargada();
-        }
-        registros::Module1().LongQRZ = qint16(r);
-        const qint16 lon = registros::Module1().LongQRZ;
-        w.TBeMail->setText(lon < 1 ? QString() : buffer.left(lon - 1));
-    } else {
-        w.TBeMail->setText(QString());
-    }
-
-    for (QLineEdit* c : {w.TBUltCambio, w.TBTranType, w.TBLicId, w.TBFRN, w.TBTelefono, w.TBURL, w.TBTenTen})
-        c->setText(QString());
-    w.LVanityElig->setText(QString());
-    w.InicializaGridManager();
+    e.eMail = *correo;
+    SinCamposHamcall(e);
+    // This CD gives no QSL managers.
+    e.Managers.emplace();
+    v.Muestra(e);
 }
 
 }  // namespace
 
-void BuscaQrz(WPrincipal& w, const QString& indicativo) {
+estacion::Estacion EstacionQrz(const std::function<QString(qint16)>& campo) {
+    estacion::Estacion e;
+    e.Apellido = campo(1);
+    e.Ciudad = campo(9);
+    e.Zip = campo(11);
+    e.Estado = campo(10);
+    e.Clase = campo(12);
+    e.Emision = campo(6);
+    e.Caduca = campo(7);
+    for (estacion::Estacion::Texto* vacio :
+         {&e.Longitud, &e.Latitud, &e.Locator, &e.CodArea, &e.Condado, &e.ZonaHoraria, &e.DXCC, &e.Pais, &e.Comentario,
+          &e.FaxNr})
+        *vacio = QString();
+    e.FechaNacimiento = campo(5);
+    e.IndicativoA = campo(13);
+    e.ClaseA = campo(14);
+    e.VanityCall = false;
+    e.Nombre = campo(3);
+    const QString linea1 = campo(100);
+    const QString calle = campo(8);
+    e.Direccion = linea1 + CRLF + calle + CRLF + campo(101);
+    return e;
+}
+
+void BuscaQrz(Ventana& v, const QString& indicativo) {
     const QString drive = modulocb::Estado().DriveCD;
     qint16 r = 0;
     if (libcallbook::QRZInit(drive, r) != libcallbook::Llamada::Hecha) return modulocb::MensajeLibreriaNoCargada();
@@ -100,15 +101,15 @@ void BuscaQrz(WPrincipal& w, const QString& indicativo) {
     if (libcallbook::QRZSearch(1, enviado, "", "", BufferQRZ(), 1, r) != libcallbook::Llamada::Hecha)
         return modulocb::MensajeLibreriaNoCargada();
     if (r == kNoEncontrado) {
-        const QString base = PasaAIndicativoBase(w, indicativo);
+        const QString base = PasaAIndicativoBase(v, indicativo);
         if (!base.isEmpty()) {
             enviado = base;
             if (libcallbook::QRZSearch(1, enviado, "", "", BufferQRZ(), 1, r) != libcallbook::Llamada::Hecha)
                 return modulocb::MensajeLibreriaNoCargada();
         }
     }
-    if (r == kNoEncontrado) return w.LimpiaCampos();
-    MuestraRegistro(w, enviado);
+    if (r == kNoEncontrado) return v.Vacia();
+    MuestraRegistro(v, enviado);
 }
 
 }  // namespace cd

@@ -3,6 +3,7 @@
 #include "lookup/enlinea.h"
 
 #include "lookup/modulocb.h"
+#include "lookup/muestra_estacion.h"
 #include "lookup/wprincipal.h"
 #include "platform/espera.h"
 #include "platform/inet.h"
@@ -31,6 +32,19 @@ void Traza(const QString& texto) { modulo::TraceCallbook(texto); }
 QString ParaMensaje(const QString& respuesta) { return RespuestaEnmascarada(respuesta).left(kMaxRespuestaMensaje); }
 QString ErrorParaMensaje(const QString& error) { return Enmascara(error).left(kMaxRespuestaMensaje); }
 
+// The IOTA reference's name, empty when there is no IOTA database or no such row.
+QString NombreIOTA(WPrincipal& w, const QString& referencia) {
+    if (referencia.isEmpty() || !w.HayIOTA) return {};
+    try {
+        dao::Recordset rs =
+            w.dbIOTA.OpenRecordset(QStringLiteral("SELECT Description FROM \"References\" WHERE Code = ?"), {referencia},
+                                   dao::dbOpenForwardOnly);
+        return rs.Eof() ? QString() : rs.Fields(0).Value().toString();
+    } catch (const dao::DaoError&) {
+        return {};
+    }
+}
+
 class Busqueda {
 public:
     explicit Busqueda(WPrincipal& w) : w_(w), cb_(modulocb::Estado()), dominio_(Dominio()) {}
@@ -45,8 +59,9 @@ private:
         prompt::MsgBox(texto, prompt::OKOnly, prompt::Information, T("Info") + " " + dominio_);
     }
     void Envia(const QString& plantilla, const QString& indicativo, QString& url) const {
-        url = w_.PreparaURL(plantilla, indicativo);
-        Traza("Just about to send " + w_.PreparaURL(plantilla, indicativo, true));
+        const QString caja = w_.TBIndicativo->text();
+        url = PreparaURL(plantilla, indicativo, caja);
+        Traza("Just about to send " + PreparaURL(plantilla, indicativo, caja, true));
     }
     void Sesion();
     bool Consulta(bool& encontrado);
@@ -125,7 +140,7 @@ bool Busqueda::Consulta(bool& encontrado) {
         QString bruta;
         const Tras t = Pide(url, bruta);
         if (t == Tras::Fin) return false;
-        if (t == Tras::Respuesta) respuesta = WPrincipal::DecodeUTF8(bruta);
+        if (t == Tras::Respuesta) respuesta = DecodeUTF8(bruta);
         if (reintentar_) {
             espera::Duerme(Estado().EsperaOcupadoMs);
             if (++intentos > kIntentosOcupado) {
@@ -162,7 +177,7 @@ bool Busqueda::Consulta(bool& encontrado) {
                     QString bruta;
                     const Tras t = Pide(url, bruta);
                     if (t == Tras::Fin) return false;
-                    if (t == Tras::Respuesta) respuesta = WPrincipal::DecodeUTF8(bruta);
+                    if (t == Tras::Respuesta) respuesta = DecodeUTF8(bruta);
                     if (respuesta.isEmpty()) {
                         Traza("No answer received (Length of WHtml=0)");
                         Informa(T("NoResp"));
@@ -183,7 +198,9 @@ bool Busqueda::Consulta(bool& encontrado) {
     }
     if (!bloque.isEmpty()) {
         encontrado = true;
-        MuestraEstacion(w_, bloque);
+        estacion::Estacion e = EstacionDeRespuesta(bloque);
+        e.nomIOTA = NombreIOTA(w_, *e.iota);
+        estacion::Muestra(w_, e);
     }
     return true;
 }

@@ -14,6 +14,9 @@
 // - The lookup's frame (guard, busy label, "SI") is BuscaIndicativo's.
 #pragma once
 
+#include "lookup/estacion.h"
+
+#include <QByteArray>
 #include <QString>
 
 class WPrincipal;
@@ -33,6 +36,19 @@ void Busca(WPrincipal& w);
 // The service's domain name in titles and trace lines: the host of the lookup template.
 QString Dominio();
 
+// The URL template with its placeholders filled ("%%username%%", "%%password%%",
+// "%%sessionkey%%", "%%callsign%%", "%%district%%"), each value percent-encoded as
+// UTF-8. `caja` is the callsign box's text: the district's, and the callsign's when
+// `indicativo` is empty. With `enmascarado` the password and the session key go in as
+// "****", for the trace.
+QString PreparaURL(const QString& plantilla, const QString& indicativo, const QString& caja, bool enmascarado = false);
+// An answer whose UTF-8 bytes arrived one character a byte, decoded again.
+QString DecodeUTF8(const QString& texto);
+// The text as bytes of a code page (1252, 65001 UTF-8, -1 the ANSI code page),
+// up to a character 0.
+QByteArray ConvertirACodePage(const QString& texto, int codePage, int flags);
+QString ConvertirDesdeUTF8(const QByteArray& bytes, int flags);
+
 // The text with the password and the session key, as typed, percent-encoded and
 // XML-escaped, replaced by "****".
 QString Enmascara(const QString& texto);
@@ -43,8 +59,10 @@ QString RespuestaEnmascarada(const QString& respuesta);
 // in one pass; anything else that begins with "&" stays as it is.
 QString DecodificaEntidades(const QString& texto);
 
-// Fills the result boxes from the Callsign block of an answer; may start TimerBio.
-void MuestraEstacion(WPrincipal& w, const QString& bloque);
+// The station of an answer's Callsign block: each tag's value decoded and cut to what
+// its box holds, the QSL flags, the manager, the biography page and picture. The IOTA
+// name comes back empty: it is the IOTA database's, which the lookup asks.
+estacion::Estacion EstacionDeRespuesta(const QString& bloque);
 
 // The QSL flag caption for a tag's value: the "YdComplNO" text for 0, the "YdComplSI"
 // text for 1, "??" for anything else.

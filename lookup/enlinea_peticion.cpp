@@ -7,7 +7,6 @@
 #include "platform/codepage.h"
 #include "shared/modulo.h"
 
-#include <QLineEdit>
 #include <QUrl>
 
 #include <algorithm>
@@ -32,11 +31,12 @@ QString Codificado(const QString& valor) { return QString::fromLatin1(QUrl::toPe
 
 }  // namespace
 
+namespace enlinea {
+
 // One pass over the template: a value put in is never read again as a placeholder, so a
 // user name holding "%%password%%" stays that text.
-QString WPrincipal::PreparaURL(const QString& plantilla, const QString& indicativo, bool enmascarado) const {
+QString PreparaURL(const QString& plantilla, const QString& indicativo, const QString& caja, bool enmascarado) {
     const modulocb::EstadoCB& cb = modulocb::Estado();
-    const QString caja = TBIndicativo->text();
     const QString llamada = cd::IndicativoMinusculas(indicativo.isEmpty() ? caja : indicativo);
     const struct {
         QLatin1String marca;
@@ -69,7 +69,7 @@ QString WPrincipal::PreparaURL(const QString& plantilla, const QString& indicati
     return url;
 }
 
-QByteArray WPrincipal::ConvertirACodePage(const QString& texto, int codePage, int) {
+QByteArray ConvertirACodePage(const QString& texto, int codePage, int) {
     const qsizetype cero = texto.indexOf(QChar(0));
     const QString hasta = cero < 0 ? texto : texto.left(cero);
     if (codePage == -1) codePage = codepage::GetACP();
@@ -77,17 +77,15 @@ QByteArray WPrincipal::ConvertirACodePage(const QString& texto, int codePage, in
     return codepage::ToAnsi(hasta);  // 1252, the only other code page in use
 }
 
-QString WPrincipal::ConvertirDesdeUTF8(const QByteArray& bytes, int) {
+QString ConvertirDesdeUTF8(const QByteArray& bytes, int) {
     const qsizetype cero = bytes.indexOf('\0');
     return codepage::FromUtf8(cero < 0 ? bytes : bytes.left(cero));
 }
 
-QString WPrincipal::DecodeUTF8(const QString& texto) {
+QString DecodeUTF8(const QString& texto) {
     if (texto.isEmpty()) return {};
     return ConvertirDesdeUTF8(ConvertirACodePage(texto, 1252, 0), 0);
 }
-
-namespace enlinea {
 
 EstadoEnLinea& Estado() {
     static EstadoEnLinea estado;

@@ -1,17 +1,9 @@
-// The station of an on-line answer into the result boxes: the tags of its Callsign
-// block (each value decoded and cut to what its box holds), the IOTA name, the QSL
-// flags and the QSL manager.
+// The station of an on-line answer: the tags of its Callsign block, each value decoded
+// and cut to what its box holds, the QSL flags and the QSL manager.
 #include "lookup/enlinea.h"
 
-#include "lookup/modulocb.h"
-#include "lookup/wprincipal.h"
 #include "shared/etiquetas_xml.h"
 #include "shared/modulo.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTimer>
 
 #include <optional>
 
@@ -28,21 +20,6 @@ QString Corta(const QString& valor, qsizetype largo) {
     if (valor.size() <= largo) return valor;
     if (largo > 0 && valor.at(largo - 1).isHighSurrogate()) --largo;
     return valor.left(largo);
-}
-
-void Pon(QLineEdit* caja, const QString& valor) { caja->setText(Corta(valor, caja->maxLength())); }
-
-// The IOTA reference's name, empty when there is no IOTA database or no such row.
-QString NombreIOTA(WPrincipal& w, const QString& referencia) {
-    if (referencia.isEmpty() || !w.HayIOTA) return {};
-    try {
-        dao::Recordset rs =
-            w.dbIOTA.OpenRecordset(QStringLiteral("SELECT Description FROM \"References\" WHERE Code = ?"), {referencia},
-                                   dao::dbOpenForwardOnly);
-        return rs.Eof() ? QString() : rs.Fields(0).Value().toString();
-    } catch (const dao::DaoError&) {
-        return {};
-    }
 }
 
 }  // namespace
@@ -116,67 +93,59 @@ QString BanderaQSL(const QString& valor) {
     return QStringLiteral("??");
 }
 
-void MuestraEstacion(WPrincipal& w, const QString& bloque) {
+estacion::Estacion EstacionDeRespuesta(const QString& bloque) {
     const modulo::EtiquetasXML etiquetas(bloque);
     auto tag = [&etiquetas](const char* nombre) {
         return DecodificaEntidades(etiquetas.Valor(QString::fromLatin1(nombre)));
     };
+    auto caja = [&tag](const char* nombre) { return Corta(tag(nombre), estacion::kLargoCaja); };
 
-    Pon(w.TBNombre, tag("fname"));
-    Pon(w.TBApellido, tag("name"));
-    w.TBCiudad->setText(QString());
-    Pon(w.TBZip, tag("zip"));
-    Pon(w.TBEstado, tag("state"));
-    Pon(w.TBClase, tag("class"));
-    Pon(w.TBEmision, tag("efdate"));
-    Pon(w.TBCaduca, tag("expdate"));
-    Pon(w.TBLongitud, tag("lon"));
-    Pon(w.TBLatitud, tag("lat"));
-    Pon(w.TBLocator, tag("grid"));
-    Pon(w.TBCodArea, tag("AreaCode"));
-    Pon(w.TBCondado, tag("county"));
-    Pon(w.TBZonaHoraria, tag("GMTOffset"));
-    Pon(w.TBFechaNacimiento, tag("born"));
-    Pon(w.TBDXCC, tag("land"));
-    Pon(w.TBPais, tag("country"));
-    Pon(w.TBIndicativoA, tag("p_call"));
-    w.TBClaseA->setText(QString());
-    w.LVanityCall->hide();
-    w.TBComentario->setText(QString());
-    w.TBFaxNr->setText(QString());
-    // The state and ZIP as their boxes show them (a nine-digit ZIP is ZIP+4 by now).
+    estacion::Estacion e;
+    e.Nombre = caja("fname");
+    e.Apellido = caja("name");
+    e.Ciudad = QString();
+    e.Zip = caja("zip");
+    e.Estado = caja("state");
+    e.Clase = caja("class");
+    e.Emision = caja("efdate");
+    e.Caduca = caja("expdate");
+    e.Longitud = caja("lon");
+    e.Latitud = caja("lat");
+    e.Locator = caja("grid");
+    e.CodArea = caja("AreaCode");
+    e.Condado = caja("county");
+    e.ZonaHoraria = caja("GMTOffset");
+    e.FechaNacimiento = caja("born");
+    e.DXCC = caja("land");
+    e.Pais = caja("country");
+    e.IndicativoA = caja("p_call");
+    e.ClaseA = QString();
+    e.VanityCall = false;
+    e.Comentario = QString();
+    e.FaxNr = QString();
+    // The state and ZIP as their boxes show them (a nine-digit ZIP is ZIP+4 there).
     auto linea = [](const QString& v) { return Corta(v, kMaxLineaDireccion); };
     QString direccion = linea(tag("fname")) + " " + linea(tag("name")) + CRLF + linea(tag("addr1")) + CRLF + linea(tag("addr2"));
-    if (!w.TBEstado->text().isEmpty()) direccion += ", " + linea(w.TBEstado->text());
-    if (!w.TBZip->text().isEmpty()) direccion += " " + linea(w.TBZip->text());
-    w.TBDireccion->setPlainText(direccion);
-    Pon(w.TBeMail, tag("email"));
-    Pon(w.TBUltCambio, tag("moddate"));
-    for (QLineEdit* c : {w.TBTranType, w.TBLicId, w.TBFRN}) c->setText(QString());
-    w.LVanityElig->setText(QString());
-    w.TBTelefono->setText(QString());
-    Pon(w.TBURL, tag("url"));
-    w.TBTenTen->setText(QString());
-    Pon(w.TBiota, tag("iota"));
-    w.TBnomIOTA->setText(QString());
-    w.TBnomIOTA->setText(NombreIOTA(w, w.TBiota->text()));
-    w.LByMail->setText(BanderaQSL(tag("mqsl")));
-    w.LeQSL->setText(BanderaQSL(tag("eqsl")));
-    w.LLOTW->setText(BanderaQSL(tag("lotw")));
-    Pon(w.TBzCQ, tag("cqzone"));
-    Pon(w.TBzITU, tag("ituzone"));
-    w.InicializaGridManager();
+    const QString zip = estacion::ZipMostrado(*e.Zip);
+    if (!e.Estado->isEmpty()) direccion += ", " + linea(*e.Estado);
+    if (!zip.isEmpty()) direccion += " " + linea(zip);
+    e.Direccion = direccion;
+    e.eMail = caja("email");
+    e.UltCambio = caja("moddate");
+    for (estacion::Estacion::Texto* vacio : {&e.TranType, &e.LicId, &e.FRN, &e.VanityElig, &e.Telefono, &e.TenTen})
+        *vacio = QString();
+    e.URL = caja("url");
+    e.iota = caja("iota");
+    e.nomIOTA = QString();
+    e.ByMail = BanderaQSL(tag("mqsl"));
+    e.eQSL = BanderaQSL(tag("eqsl"));
+    e.LoTW = BanderaQSL(tag("lotw"));
+    e.zCQ = caja("cqzone");
+    e.zITU = caja("ituzone");
 
-    modulocb::EstadoCB& cb = modulocb::Estado();
-    cb.UrlBio = tag("bio");
-    cb.UrlImagen = tag("image");
-    if (!cb.UrlBio.isEmpty() || !cb.UrlImagen.isEmpty()) w.TimerBio->start();
-
-    const QString manager = Corta(tag("qslmgr"), w.TBManager1->maxLength());
-    if (!manager.isEmpty()) {
-        w.AnyadeFilaGrid(manager + "\t\t");
-        w.TBManager1->setText(manager);
-    }
+    e.Managers = estacion::Estacion::ManagersQSL::Uno(caja("qslmgr"));
+    e.Bio = estacion::Estacion::Biografia{tag("bio"), tag("image")};
+    return e;
 }
 
 }  // namespace enlinea

@@ -2,8 +2,8 @@
 
 #include "lookup/clave_enlinea.h"
 #include "lookup/modulocb.h"
+#include "lookup/modulocb_registro.h"
 #include "lookup/protegido.h"
-#include "lookup/salir.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/twips.h"
@@ -33,9 +33,6 @@ using protegido::Protegido;
 
 namespace {
 
-const QString SinRegistro = QStringLiteral("Configuration data record not found");
-const QString ErrorConfiguracion = QStringLiteral("Configuration error");
-
 QString T(const char* clave) { return modulo::TextoIdioma(QString::fromLatin1(clave)); }
 
 void Critico(const QString& texto) { prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, T("Atencion")); }
@@ -60,8 +57,6 @@ Carpeta ExisteCarpeta(const QString& ruta, QString& error) {
     error = QString::fromLocal8Bit(std::strerror(errno));
     return Carpeta::Error;
 }
-
-QVariant NoNulo(const QVariant& v, const QVariant& siNulo) { return v.isNull() ? siNulo : v; }
 
 }  // namespace
 
@@ -191,18 +186,13 @@ bool WConfig::Carga() {
         TBPassword->setToolTip(T("TTTPassword"));
         HelpContextID = 169;
 
-        dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset("SELECT * FROM Bralto;");
-        if (rs.Eof()) {
-            prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
-            SalirPrograma();
-            return;
-        }
+        const std::optional<modulocb::RegistroBralto> r = modulocb::LeeRegistroBralto();
+        if (!r) return;
         hayRegistro = true;
-        const QString driveCD = NoNulo(rs.Fields("DriveCD").Value(), QString()).toString();
+        const QString driveCD = r->DriveCD.value_or(QString());
+        const QString tipo = r->CB.value_or(QString());
         // A QRZ CD copied to disk lies in a folder that is no drive: it is offered as one.
-        if (NoNulo(rs.Fields("CB").Value(), QString()).toString() == "qrz" && !driveCD.isEmpty() &&
-            QFileInfo(driveCD).isDir())
-            DRLB->AnyadeCarpeta(driveCD);
+        if (tipo == "qrz" && !driveCD.isEmpty() && QFileInfo(driveCD).isDir()) DRLB->AnyadeCarpeta(driveCD);
         DRLB->PonDrive(driveCD);
         try {
             DLB->PonPath(driveCD);
@@ -210,27 +200,22 @@ bool WConfig::Carga() {
         }
         UltimaUnidad = driveCD;
 
-        const QString origen = NoNulo(rs.Fields("Origen").Value(), QString()).toString();
-        (origen == "CD" ? RBCD : RBInternet)->setChecked(true);
-        const QString tipo = NoNulo(rs.Fields("CB").Value(), QString()).toString();
+        (r->Origen.value_or(QString()) == "CD" ? RBCD : RBInternet)->setChecked(true);
         if (tipo == "arcb") RBarcb->setChecked(true);
         else if (tipo == "qrz") RBqrz->setChecked(true);
         else if (tipo == "buck") RBbuckmaster->setChecked(true);
 
-        const bool usarProxy = NoNulo(rs.Fields("UsarProxy").Value(), false).toBool();
+        const bool usarProxy = r->UsarProxy.value_or(false);
         CBProxy->setChecked(usarProxy);
         for (QWidget* c : std::initializer_list<QWidget*>{LProxy, TBProxy, LPuerto, TBPuerto})
             c->setEnabled(usarProxy);
 
-        TBProxy->setText(NoNulo(rs.Fields("Proxy").Value(), QString()).toString());
-        const QVariant puerto = rs.Fields("Puerto").Value();
-        TBPuerto->setText(puerto.isNull() ? QString() : QString::number(puerto.toLongLong()));
-        const QString usuario = NoNulo(rs.Fields("Usuario").Value(), QString()).toString();
-        const QString enTabla = NoNulo(rs.Fields("Password").Value(), QString()).toString();
-        rs.Close();
+        TBProxy->setText(r->Proxy.value_or(QString()));
+        TBPuerto->setText(r->Puerto ? QString::number(*r->Puerto) : QString());
+        const QString usuario = r->Usuario.value_or(QString());
         TBUsuario->setText(usuario);
         usuarioCargado_ = usuario;
-        passwordCargada_ = clave::Lee(usuario, enTabla);
+        passwordCargada_ = clave::Lee(usuario, r->Password.value_or(QString()));
         TBPassword->setText(passwordCargada_);
 
         // The proxy group stands where the drive prompt stands.
@@ -386,12 +371,6 @@ QString WConfig::DriveCDElegido() const {
 
 bool WConfig::GuardaConfigCallbook() {
     modulocb::EstadoCB& cb = modulocb::Estado();
-    dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset("SELECT * FROM Bralto;");
-    if (rs.Eof()) {
-        prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
-        SalirPrograma();
-        return false;
-    }
     const QString driveCD = DriveCDElegido();
     const QString origen = RBCD->isChecked() ? "CD" : "IN";
     const QString tipo = RBarcb->isChecked() ? "arcb" : RBqrz->isChecked() ? "qrz" : "buck";
@@ -401,18 +380,17 @@ bool WConfig::GuardaConfigCallbook() {
     const QString usuario = TBUsuario->text().trimmed();
     const QString password = TBPassword->text().trimmed();
 
-    rs.Edit();
-    rs.Fields("DriveCD") = driveCD;
-    rs.Fields("Origen") = origen;
-    rs.Fields("CB") = tipo;
-    rs.Fields("UsarProxy") = usarProxy;
-    rs.Fields("Proxy") = proxy;
-    rs.Fields("Puerto") = puerto;
-    rs.Fields("Usuario") = usuario;
+    modulocb::RegistroBralto r;
+    r.DriveCD = driveCD;
+    r.Origen = origen;
+    r.CB = tipo;
+    r.UsarProxy = usarProxy;
+    r.Proxy = proxy;
+    r.Puerto = puerto;
+    r.Usuario = usuario;
     // Never in the clear in the table: the password has a place of its own.
-    rs.Fields("Password") = QString();
-    rs.Update();
-    rs.Close();
+    r.Password = QString();
+    if (!modulocb::GuardaRegistroBralto(r)) return false;
 
     // A session opened for another account, or with another password, is not this one's.
     if (usuario != cb.Usuario || password != cb.Password) cb.SesionQrz.clear();

@@ -1,6 +1,7 @@
 // The main window's controls, menus and toolbar as the window is created.
 #include "lookup/wprincipal.h"
 
+#include "lookup/estacion.h"
 #include "lookup/ritmo_pintado.h"
 #include "lookup/wavisofrec.h"
 #include "platform/navegador.h"
@@ -38,9 +39,10 @@ QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& caption, con
     return l;
 }
 
-// Result boxes show dark blue text.
+// Result boxes show dark blue text, and hold what a station's parts are cut to.
 QLineEdit* Caja(QWidget* padre, const char* nombre, const twips::Medidas& m) {
     QLineEdit* c = Control<QLineEdit>(padre, nombre, m);
+    c->setMaxLength(int(estacion::kLargoCaja));
     QPalette p = c->palette();
     p.setColor(QPalette::Text, QColor(0, 0, 128));
     c->setPalette(p);

@@ -74,19 +74,6 @@ public:
     // envelope) take their text from here. Empty for a control that is not a text box.
     static QString TextoCaja(const QWidget* caja);
 
-    // ---- On-line service ----------------------------------------------------------------
-    // The URL template with its placeholders filled ("%%username%%", "%%password%%",
-    // "%%sessionkey%%", "%%callsign%%", "%%district%%"), each value percent-encoded as
-    // UTF-8. An empty callsign means the callsign box's. With `enmascarado` the password
-    // and the session key go in as "****", for the trace.
-    QString PreparaURL(const QString& plantilla, const QString& indicativo, bool enmascarado = false) const;
-    // An answer whose UTF-8 bytes arrived one character a byte, decoded again.
-    static QString DecodeUTF8(const QString& texto);
-    // The text as bytes of a code page (1252, 65001 UTF-8, -1 the ANSI code page),
-    // up to a character 0.
-    static QByteArray ConvertirACodePage(const QString& texto, int codePage, int flags);
-    static QString ConvertirDesdeUTF8(const QByteArray& bytes, int flags);
-
     // ---- Handlers --------------------------------------------------------------------
     void CBAceptar_Click();
     void Cerrar_Click();
@@ -118,9 +105,10 @@ public:
 
     // The Resize handling: stretches the tab control and lays out the shown tab.
     void Redimensiona();
-    // The window's Refresh: what has changed is painted now, before the window thread
-    // blocks on a request (no other event is processed). Every other change is painted
-    // by the event loop, at most once a frame (Ritmo).
+    // The window's Refresh: what has changed is painted now, no other event being
+    // processed: the busy label before a lookup, whose CD library call blocks the window
+    // thread (an on-line request's wait paints as it goes, platform/inet.h). Every other
+    // change is painted by the event loop, at most once a frame (Ritmo).
     void Refresca();
 
     // ---- The window's measures in twips and its state (0 normal, 1 minimized, 2 maximized)
@@ -153,7 +141,6 @@ public:
     QString CarpetaDatos;  // the data folder chosen at start-up
     // The transfer control of the on-line lookup and the biography download.
     inet::Inet Inet1;
-    int HelpContextID = 0;
     // Set when SalirPrograma has run while a test hook kept the process alive.
     bool ProgramaTerminado = false;
     // Set when the window is first shown: a window that never showed (a start-up that

@@ -3,6 +3,7 @@
 
 #include "lookup/clave_enlinea.h"
 #include "lookup/modulocb.h"
+#include "lookup/modulocb_registro.h"
 #include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
 #include "maintenance/mantenimiento.h"
@@ -37,15 +38,20 @@ const QString ErrorConfiguracion = QStringLiteral("Configuration error");
 const QString SinRegistro = QStringLiteral("Configuration data record not found");
 
 // Error 94 of the old runtime: a Null where the program needs a value.
+dao::DaoError Nulo(const QString& tabla, const QString& campo) {
+    return dao::DaoError(94, "Invalid use of Null (field " + tabla + "." + campo + ")");
+}
+
 QVariant NoNulo(dao::Recordset& rs, const QString& tabla, const QString& campo) {
     const QVariant v = rs.Fields(campo).Value();
-    if (v.isNull()) throw dao::DaoError(94, "Invalid use of Null (field " + tabla + "." + campo + ")");
+    if (v.isNull()) throw Nulo(tabla, campo);
     return v;
 }
 
-QString TextoONada(dao::Recordset& rs, const QString& campo) {
-    const QVariant v = rs.Fields(campo).Value();
-    return v.isNull() ? QString() : v.toString();
+template <class T>
+T NoNulo(const std::optional<T>& valor, const QString& campo) {
+    if (!valor) throw Nulo("Bralto", campo);
+    return *valor;
 }
 
 int Twips(double valor) { return int(std::lround(valor)); }
@@ -157,28 +163,24 @@ bool WPrincipal::PasosConfiguracion() {
         return false;
     };
 
-    QString passwordEnTabla;
-    {
-        dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT * FROM Bralto;");
-        if (rs.Eof()) return finSinRegistro();
-        cb.DriveCD = NoNulo(rs, "Bralto", "DriveCD").toString();
-        cb.Origen = NoNulo(rs, "Bralto", "Origen").toString();
-        cb.CB = NoNulo(rs, "Bralto", "CB").toString();
-        cb.UsarProxy = NoNulo(rs, "Bralto", "UsarProxy").toBool();
-        cb.Proxy = NoNulo(rs, "Bralto", "Proxy").toString();
-        cb.Puerto = NoNulo(rs, "Bralto", "Puerto").toInt();
-        cb.Usuario = TextoONada(rs, "Usuario");
-        passwordEnTabla = TextoONada(rs, "Password");
-        AplicaProxy();
-        const int posY = Twips(NoNulo(rs, "Bralto", "PosY").toDouble());
-        const int posX = Twips(NoNulo(rs, "Bralto", "PosX").toDouble());
-        const double alto = NoNulo(rs, "Bralto", "Alto").toDouble();
-        const double ancho = NoNulo(rs, "Bralto", "Ancho").toDouble();
-        PonPosicion(posX, posY);
-        PonTamanyo(ancho < 2000 ? 5550 : Twips(ancho), alto < 2000 ? 8445 : Twips(alto));
-    }
+    const std::optional<modulocb::RegistroBralto> r = modulocb::LeeRegistroBralto();
+    if (!r) return false;
+    cb.DriveCD = NoNulo(r->DriveCD, "DriveCD");
+    cb.Origen = NoNulo(r->Origen, "Origen");
+    cb.CB = NoNulo(r->CB, "CB");
+    cb.UsarProxy = NoNulo(r->UsarProxy, "UsarProxy");
+    cb.Proxy = NoNulo(r->Proxy, "Proxy");
+    cb.Puerto = int(NoNulo(r->Puerto, "Puerto"));
+    cb.Usuario = r->Usuario.value_or(QString());
+    AplicaProxy();
+    const int posY = Twips(NoNulo(r->PosY, "PosY"));
+    const int posX = Twips(NoNulo(r->PosX, "PosX"));
+    const double alto = NoNulo(r->Alto, "Alto");
+    const double ancho = NoNulo(r->Ancho, "Ancho");
+    PonPosicion(posX, posY);
+    PonTamanyo(ancho < 2000 ? 5550 : Twips(ancho), alto < 2000 ? 8445 : Twips(alto));
     // The password lives in the desktop's secret store; the table keeps it no longer.
-    cb.Password = clave::Lee(cb.Usuario, passwordEnTabla);
+    cb.Password = clave::Lee(cb.Usuario, r->Password.value_or(QString()));
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT EstBralto FROM Configuracion2;");
         if (rs.Eof()) return finSinRegistro();
@@ -199,7 +201,6 @@ bool WPrincipal::PasosConfiguracion() {
 
     twips::PonTop(LBuscando, twips::De(TBIndicativo).Top);
     LVanityCall->hide();
-    HelpContextID = 168;
 
     // Every text box but the callsign box: its text can be selected and copied, not changed.
     for (QLineEdit* c : findChildren<QLineEdit*>()) {

@@ -2,6 +2,7 @@
 // and the boxes' Change rules.
 #include "lookup/wprincipal.h"
 
+#include "lookup/estacion.h"
 #include "lookup/modulocb.h"
 #include "lookup/protegido.h"
 #include "lookup/wconfig.h"
@@ -327,8 +328,8 @@ void WPrincipal::TBURL_Change() { BURL->setEnabled(!TBURL->text().isEmpty()); }
 void WPrincipal::TBLocator_Change() { BGMaps->setEnabled(modulo::EsLocatorValido(TBLocator->text())); }
 
 void WPrincipal::TBZip_Change() {
-    const QString zip = TBZip->text();
-    if (zip.size() == 9) TBZip->setText(zip.left(5) + "-" + zip.right(4));
+    const QString zip = estacion::ZipMostrado(TBZip->text());
+    if (zip != TBZip->text()) TBZip->setText(zip);
 }
 
 // ---- Keyboard and mouse ----------------------------------------------------------------

@@ -118,7 +118,6 @@ TEST_F(Arranque, OpensItsDatabasesInNamedWorkspacesAndPreparesTheWindow) {
 
     EXPECT_FALSE(modulocb::Estado().Cargando);
     EXPECT_TRUE(modulocb::Estado().SesionQrz.isEmpty());
-    EXPECT_EQ(w->HelpContextID, 168);
     EXPECT_FALSE(w->Imprimir->isEnabled());
     EXPECT_FALSE(w->Imprimir->menuAction()->isEnabled());
     EXPECT_FALSE(w->BotonToolbar("Sobres")->isEnabled());

@@ -168,7 +168,7 @@ TEST_F(EnLinea, PreparaURLEncodesEachValueOnceAndTakesTheCallsignAsTheServiceWan
     cb.Usuario = "%%password%%";
     cb.Password = "p&ss w;rd";
     cb.SesionQrz = "a/b";
-    w->TBIndicativo->setText(QString("ea8/dl1xy") + modulo::CeroBarrado);
+    const QString caja = QString("ea8/dl1xy") + modulo::CeroBarrado;  // as the callsign box shows it
     const struct {
         QString plantilla, indicativo, esperada, enmascarada;
     } casos[] = {
@@ -181,13 +181,11 @@ TEST_F(EnLinea, PreparaURLEncodesEachValueOnceAndTakesTheCallsignAsTheServiceWan
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.plantilla.toStdString());
-        EXPECT_EQ(w->PreparaURL(c.plantilla, c.indicativo), c.esperada);
-        EXPECT_EQ(w->PreparaURL(c.plantilla, c.indicativo, true), c.enmascarada);
+        EXPECT_EQ(enlinea::PreparaURL(c.plantilla, c.indicativo, caja), c.esperada);
+        EXPECT_EQ(enlinea::PreparaURL(c.plantilla, c.indicativo, caja, true), c.enmascarada);
     }
-    w->TBIndicativo->setText("dl1abc");
-    EXPECT_EQ(w->PreparaURL("%%district%%", ""), "1");
-    w->TBIndicativo->setText("dlabc");
-    EXPECT_EQ(w->PreparaURL("d=%%district%%", ""), "d=");
+    EXPECT_EQ(enlinea::PreparaURL("%%district%%", "", "dl1abc"), "1");
+    EXPECT_EQ(enlinea::PreparaURL("d=%%district%%", "", "dlabc"), "d=");
 }
 
 TEST_F(EnLinea, DecodeUTF8RepairsBytesThatArrivedOneCharacterEach) {
@@ -202,9 +200,9 @@ TEST_F(EnLinea, DecodeUTF8RepairsBytesThatArrivedOneCharacterEach) {
         {QString::fromUtf16(u"\u00E2\u201A\u00AC"), QString::fromUtf16(u"\u20AC")},
         {QString("ab") + QChar(0) + "cd", "ab"},
     };
-    for (const auto& c : casos) EXPECT_EQ(WPrincipal::DecodeUTF8(c.dentro), c.fuera) << c.dentro.toStdString();
-    EXPECT_EQ(WPrincipal::ConvertirACodePage(QString::fromUtf16(u"\u00E9"), 65001, 0), QByteArray("\xC3\xA9"));
-    EXPECT_EQ(WPrincipal::ConvertirACodePage(QString::fromUtf16(u"\u00E9"), -1, 0), QByteArray("\xE9"));
+    for (const auto& c : casos) EXPECT_EQ(enlinea::DecodeUTF8(c.dentro), c.fuera) << c.dentro.toStdString();
+    EXPECT_EQ(enlinea::ConvertirACodePage(QString::fromUtf16(u"\u00E9"), 65001, 0), QByteArray("\xC3\xA9"));
+    EXPECT_EQ(enlinea::ConvertirACodePage(QString::fromUtf16(u"\u00E9"), -1, 0), QByteArray("\xE9"));
 }
 
 TEST_F(EnLinea, ASessionThatCannotBeOpenedIsToldOnceAndAsksNoLookup) {

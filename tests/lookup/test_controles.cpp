@@ -1,5 +1,7 @@
 // The main window's boxes and buttons: the Change rules, the search button and its
 // callers, the grid of QSL managers, the mail, web and map buttons.
+#include "lookup/modulocb.h"
+#include "lookup/muestra_estacion.h"
 #include "tests/lookup/fixture_ventana.h"
 
 #include <QMenuBar>
@@ -59,6 +61,58 @@ TEST_F(Controles, LimpiaCamposEmptiesEveryResultButTheCallsignAndTheMarker) {
     EXPECT_FALSE(w->BEMail->isEnabled());
     EXPECT_FALSE(w->BURL->isEnabled());
     EXPECT_FALSE(w->BGMaps->isEnabled());
+}
+
+// What a source does not give stays: a CD's lookup after an on-line one of the same text
+// keeps the IOTA and the QSL routes.
+TEST_F(Controles, AStationShowsThePartsItGivesThroughTheirChangeRulesAndLeavesTheRest) {
+    Abierta();
+    w->TBIndicativo->setText("EA3XYZ");
+    LlenaResultados();
+    ASSERT_TRUE(w->BEMail->isEnabled() && w->BGMaps->isEnabled() && w->Imprimir->isEnabled());
+    estacion::Estacion e;
+    e.Nombre = "Ana";
+    e.Zip = "123456789";
+    e.Locator = "";
+    e.eMail = "";
+    e.Direccion = "";
+    e.VanityCall = false;
+    e.ByMail = "Yes";
+    e.Managers = estacion::Estacion::ManagersQSL::Uno("EA5MGR");
+    estacion::Muestra(*w, e);
+    EXPECT_EQ(w->TBNombre->text(), "Ana");
+    EXPECT_EQ(w->TBZip->text(), "12345-6789") << "the ZIP box's own rule";
+    EXPECT_FALSE(w->BGMaps->isEnabled());
+    EXPECT_FALSE(w->BEMail->isEnabled());
+    EXPECT_FALSE(w->Imprimir->isEnabled());
+    EXPECT_FALSE(w->BotonToolbar("Sobres")->isEnabled());
+    EXPECT_TRUE(w->LVanityCall->isHidden());
+    EXPECT_EQ(w->LByMail->text(), "Yes");
+    EXPECT_EQ(w->FilasGrid(), 2);
+    EXPECT_EQ(w->TextoGrid(1, 0), "EA5MGR");
+    EXPECT_EQ(w->TBManager1->text(), "EA5MGR");
+    EXPECT_EQ(w->TBManager2->text(), "") << "the grid's reset empties both";
+    // Left as they were.
+    for (QLineEdit* c : {w->TBApellido, w->TBURL, w->TBiota, w->TBnomIOTA, w->TBzCQ, w->TBClase})
+        EXPECT_EQ(c->text(), "x") << c->objectName().toStdString();
+    EXPECT_TRUE(w->BURL->isEnabled());
+    EXPECT_EQ(w->LeQSL->text(), "Y");
+    EXPECT_EQ(w->LVanityElig->text(), "A");
+    EXPECT_FALSE(w->WebBio->toPlainText().isEmpty());
+    EXPECT_FALSE(w->TimerBio->isActive());
+
+    // Without managers of its own the grid stays; a biography to fetch starts its timer.
+    estacion::Estacion sinNada;
+    sinNada.Bio = estacion::Estacion::Biografia{"", ""};
+    estacion::Muestra(*w, sinNada);
+    EXPECT_EQ(w->FilasGrid(), 2);
+    EXPECT_FALSE(w->TimerBio->isActive()) << "nothing to fetch";
+    estacion::Estacion conBio;
+    conBio.Bio = estacion::Estacion::Biografia{"3145", ""};
+    estacion::Muestra(*w, conBio);
+    EXPECT_EQ(modulocb::Estado().UrlBio, "3145");
+    EXPECT_TRUE(w->TimerBio->isActive());
+    w->TimerBio->stop();
 }
 
 TEST_F(Controles, TheManagerGridStartsWithItsHeaderRowOnly) {

@@ -1,6 +1,7 @@
 // The data-source dialog on the offscreen platform: what its Load shows, what OK stores
 // for each callbook kind, the checks that keep it open, the question on closing, the
 // drives that cannot be read, and the main window's menu item that opens it.
+#include "lookup/modulocb_registro.h"
 #include "tests/lookup/fixture_wconfig.h"
 
 #include <QFontMetrics>
@@ -478,6 +479,31 @@ TEST_F(WConfigTest, AMissingSettingsRecordEndsTheProgram) {
     EXPECT_EQ(Mensajes(), QStringList(2, "Configuration data record not found"));
     EXPECT_EQ(Mensaje(0).title, "Configuration error");
     EXPECT_EQ(fines, QStringList{"SalirPrograma"});
+}
+
+// The start-up's and the dialog's one reader and writer of the record: a Null reads as
+// unset, and a save writes only what it is given (the dialog leaves the window's place).
+TEST_F(WConfigTest, TheSettingsRecordReadsANullAsUnsetAndASaveWritesOnlyWhatItIsGiven) {
+    Abierta();
+    Sql("config.mdb", "UPDATE Bralto SET DriveCD = '/media/rac', Proxy = NULL, Puerto = NULL, PosX = 1234.5");
+    const std::optional<modulocb::RegistroBralto> r = modulocb::LeeRegistroBralto();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->DriveCD, "/media/rac");
+    EXPECT_FALSE(r->Proxy.has_value());
+    EXPECT_FALSE(r->Puerto.has_value());
+    EXPECT_EQ(r->PosX, 1234.5);
+
+    modulocb::RegistroBralto cambio;
+    cambio.Proxy = "proxy.example.net";
+    cambio.PosY = 0.1;
+    ASSERT_TRUE(modulocb::GuardaRegistroBralto(cambio));
+    EXPECT_EQ(Campo("Proxy").toString(), "proxy.example.net");
+    EXPECT_EQ(Campo("PosY").toDouble(), double(0.1f)) << "the place is stored single-precision";
+    EXPECT_TRUE(Campo("Puerto").isNull()) << "not given: as the table held it";
+    EXPECT_EQ(Campo("DriveCD").toString(), "/media/rac");
+    EXPECT_EQ(Campo("PosX").toDouble(), 1234.5);
+    EXPECT_TRUE(Mensajes().isEmpty());
+    EXPECT_TRUE(fines.isEmpty());
 }
 
 TEST_F(WConfigTest, TheMenuItemOpensTheDialogAndTheProxyServesWhenItCloses) {

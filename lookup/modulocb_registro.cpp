@@ -1,0 +1,88 @@
+#include "lookup/modulocb_registro.h"
+
+#include "lookup/salir.h"
+#include "platform/db.h"
+#include "platform/prompt.h"
+#include "shared/modulo.h"
+
+#include <QVariant>
+
+namespace modulocb {
+
+namespace {
+
+const QString Consulta = QStringLiteral("SELECT * FROM Bralto;");
+
+// The record's recordset on it; false (told, and the program ended) when there is none.
+bool EnElRegistro(dao::Recordset& rs) {
+    if (!rs.Eof()) return true;
+    prompt::MsgBox("Configuration data record not found", prompt::OKOnly, prompt::Critical, "Configuration error");
+    SalirPrograma();
+    return false;
+}
+
+template <class T, class Conversion>
+std::optional<T> Lee(dao::Recordset& rs, const char* campo, Conversion conversion) {
+    const QVariant v = rs.Fields(QString::fromLatin1(campo)).Value();
+    if (v.isNull()) return std::nullopt;
+    return conversion(v);
+}
+
+std::optional<QString> Texto(dao::Recordset& rs, const char* campo) {
+    return Lee<QString>(rs, campo, [](const QVariant& v) { return v.toString(); });
+}
+
+std::optional<double> Numero(dao::Recordset& rs, const char* campo) {
+    return Lee<double>(rs, campo, [](const QVariant& v) { return v.toDouble(); });
+}
+
+template <class T>
+void Pon(dao::Recordset& rs, const char* campo, const std::optional<T>& valor) {
+    if (valor) rs.Fields(QString::fromLatin1(campo)) = QVariant::fromValue(*valor);
+}
+
+}  // namespace
+
+std::optional<RegistroBralto> LeeRegistroBralto() {
+    dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset(Consulta);
+    if (!EnElRegistro(rs)) return std::nullopt;
+    RegistroBralto r;
+    r.DriveCD = Texto(rs, "DriveCD");
+    r.Origen = Texto(rs, "Origen");
+    r.CB = Texto(rs, "CB");
+    r.UsarProxy = Lee<bool>(rs, "UsarProxy", [](const QVariant& v) { return v.toBool(); });
+    r.Proxy = Texto(rs, "Proxy");
+    r.Puerto = Lee<qint64>(rs, "Puerto", [](const QVariant& v) { return v.toLongLong(); });
+    r.Usuario = Texto(rs, "Usuario");
+    r.Password = Texto(rs, "Password");
+    r.PosY = Numero(rs, "PosY");
+    r.PosX = Numero(rs, "PosX");
+    r.Alto = Numero(rs, "Alto");
+    r.Ancho = Numero(rs, "Ancho");
+    rs.Close();
+    return r;
+}
+
+bool GuardaRegistroBralto(const RegistroBralto& r) {
+    dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset(Consulta);
+    if (!EnElRegistro(rs)) return false;
+    const auto sencillo = [](const std::optional<double>& v) { return v ? std::optional<float>(float(*v)) : std::nullopt; };
+    rs.Edit();
+    Pon(rs, "DriveCD", r.DriveCD);
+    Pon(rs, "Origen", r.Origen);
+    Pon(rs, "CB", r.CB);
+    Pon(rs, "UsarProxy", r.UsarProxy);
+    Pon(rs, "Proxy", r.Proxy);
+    Pon(rs, "Puerto", r.Puerto);
+    Pon(rs, "Usuario", r.Usuario);
+    Pon(rs, "Password", r.Password);
+    Pon(rs, "PosY", sencillo(r.PosY));
+    Pon(rs, "PosX", sencillo(r.PosX));
+    Pon(rs, "Alto", sencillo(r.Alto));
+    Pon(rs, "Ancho", sencillo(r.Ancho));
+    rs.Update();
+    rs.Close();
+    return true;
+}
+
+}  // namespace modulocb

@@ -1,0 +1,35 @@
+// The settings record of table Bralto: the callbook source, the proxy and the on-line
+// account (the callbook settings of modulocb.h), and the main window's place. The
+// start-up and the data-source dialog read and save it here only. (The place the window
+// leaves at the program's end is FinBralto's, lookup/salir.h.)
+//
+// A table without its record: the message "Configuration data record not found" (title
+// "Configuration error"), then SalirPrograma; the caller goes no further.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace modulocb {
+
+struct RegistroBralto {
+    // Read: a field that is Null stays unset. Saved: an unset field keeps what the table holds.
+    std::optional<QString> DriveCD, Origen, CB;
+    std::optional<bool> UsarProxy;
+    std::optional<QString> Proxy;
+    std::optional<qint64> Puerto;
+    std::optional<QString> Usuario;
+    // Empty but for a password an older version left there (lookup/clave_enlinea.h).
+    std::optional<QString> Password;
+    // The window's place and size in twips, stored single-precision.
+    std::optional<double> PosX, PosY, Alto, Ancho;
+};
+
+// The record; none when the table has none (told, and the program ended).
+std::optional<RegistroBralto> LeeRegistroBralto();
+// Writes the fields that are set; false when the table has no record (told, and the
+// program ended).
+bool GuardaRegistroBralto(const RegistroBralto& r);
+
+}  // namespace modulocb
