@@ -728,11 +728,6 @@ bool Recordset::Eof() const {
     return !s.AtRow();
 }
 
-bool Recordset::BOF() const {
-    auto& s = Open(s_);
-    return s.fetched == 0 && !s.AtRow();
-}
-
 int Recordset::FieldCount() const { return static_cast<int>(Open(s_).types.size()); }
 
 Field Recordset::Fields(const QString& name) {
@@ -750,14 +745,15 @@ Field Recordset::Fields(int index) {
 }
 
 namespace {
-void OnlyForward(const detail::RecordsetState& s) {
+// A move back, or over the whole result, needs a recordset that is not forward-only.
+void RequiereDesplazable(const detail::RecordsetState& s) {
     if (s.forwardOnly) throw DaoError(ErrNotSupported, "Operation is not supported for this type of object.");
 }
 }  // namespace
 
 void Recordset::MoveFirst() {
     auto& s = Open(s_);
-    if (s.pos > 0) OnlyForward(s);
+    if (s.pos > 0) RequiereDesplazable(s);
     s.mode = detail::RecordsetState::None;
     s.pos = 0;
     if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
@@ -772,7 +768,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MoveLast() {
     auto& s = Open(s_);
-    OnlyForward(s);
+    RequiereDesplazable(s);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
     if (s.fetched == 0) throw DaoError(ErrNoCurrentRecord, "No current record.");
@@ -791,7 +787,7 @@ bool Recordset::Updatable() const { return Open(s_).updatable; }
 
 void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
     auto& s = Open(s_);
-    OnlyForward(s);
+    RequiereDesplazable(s);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
     // The criterion is evaluated by the engine over the same query, row for row.
@@ -839,11 +835,6 @@ void Recordset::AddNew() {
     s.buffer.assign(s.types.size(), QVariant());
     s.changed.assign(s.types.size(), false);
     s.mode = detail::RecordsetState::Adding;
-}
-
-void Recordset::CancelUpdate() {
-    auto& s = Open(s_);
-    s.mode = detail::RecordsetState::None;
 }
 
 void Recordset::Update() {
@@ -1023,13 +1014,6 @@ long Database::ExecuteSecureDelete(const QString& sql, const QVariantList& param
     if (d.transDepth == 0) rc = sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (completo) *completo = d.transDepth == 0 && rc == SQLITE_OK;
     return n;
-}
-
-std::vector<QString> Database::TableNames() {
-    std::vector<QString> names;
-    Recordset rs = OpenRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-    for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).Value().toString());
-    return names;
 }
 
 std::vector<TableDefField> Database::TableFields(const QString& table) {
@@ -1248,14 +1232,6 @@ Database DBEngine::CreateDatabase(const QString& path) {
     sqlite3_close_v2(db);
     if (rc2 != SQLITE_OK) throw DaoError(ErrCannotOpenFile, "Cannot create the database '" + path + "'.");
     return DefaultWorkspace().OpenDatabase(path, false);
-}
-
-void DBEngine::CompactDatabase(const QString& source, const QString& destination, int /*options*/) {
-    if (QFile::exists(destination)) throw DaoError(3204, "Database '" + destination + "' already exists.");
-    // Held exclusively for the copy, so no one changes it halfway.
-    Database src = detail::OpenDatabaseFile(source, true);
-    src.Execute("VACUUM INTO ?", {destination});
-    src.Close();
 }
 
 }  // namespace dao

@@ -643,28 +643,6 @@ TEST(DbOpen, ClosingASecondOpenOfAFileLeavesTheFirstOnesLocksToAnotherProgram) {
     }
 }
 
-TEST(DbCompact, WritesACompactedCopyOfAClosedDatabase) {
-    TempDir dir;
-    const QString path = MakeDb(dir, "big.mdb", 500);
-    {
-        Workspace ws = NewWorkspace();
-        Database db = ws.OpenDatabase(path);
-        db.Execute("DELETE FROM log WHERE Id > 10");
-        ws.Close();
-    }
-    const QString copy = dir.file("Wbig.mdb");
-    DBEngine::Instance().CompactDatabase(path, copy, 64);
-    Workspace ws = NewWorkspace();
-    Database db = ws.OpenDatabase(copy);
-    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM log").Fields(0).Value().toInt(), 10);
-    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, copy, 64); }), 3204);
-    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(dir.file("none.mdb"), dir.file("x.mdb")); }),
-              ErrFileNotFound);
-    Database open = ws.OpenDatabase(path);
-    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, dir.file("y.mdb")); }), ErrAlreadyOpen);
-    EXPECT_FALSE(QFile::exists(dir.file("y.mdb")));
-}
-
 // ---- Opening leaves the file as it was; read-only opens ------------------------------
 
 namespace {
@@ -701,9 +679,6 @@ TEST(DbUntouched, AForeignDatabaseOpenedReadAndRejectedKeepsEveryByte) {
     }
     EXPECT_EQ(testsupport::ReadFile(path), before);
     EXPECT_EQ(Files(dir), files);
-    // A compacted copy is made from it without touching it either.
-    DBEngine::Instance().CompactDatabase(path, dir.file("Wforeign.mdb"));
-    EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
 TEST(DbUntouched, TheFirstWriteTurnsTheFileToWal) {
