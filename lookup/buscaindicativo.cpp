@@ -37,8 +37,6 @@ void WPrincipal::BuscaIndicativo() {
             } else if (cb.CB == "buck") {
                 cd::BuscaBuck(*this, cd::IndicativoMayusculas(texto));
             }
-        } catch (const prompt::UnscriptedPrompt&) {
-            throw;
         } catch (const dao::DaoError& e) {
             // The logging program still gets its end marker.
             modulocb::MensajeFalloBusqueda(e.Number, e.Description);

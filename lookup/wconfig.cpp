@@ -150,7 +150,8 @@ WConfig::WConfig(QWidget* owner)
     for (QLineEdit* c : {TBProxy, TBUsuario, TBPassword}) enlaza(c, &QLineEdit::textChanged, &WConfig::Cambia_Change);
     enlaza(DRLB, &ListaUnidades::PideCarpeta, &WConfig::EligeCarpeta);
     connect(DLB, &ListaCarpetas::FalloAlAbrir, this, [](const QString& carpeta, const QString& descripcion) {
-        prompt::MsgBox(carpeta + "\r" + descripcion, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
+        fin::Guarda(
+            [&] { prompt::MsgBox(carpeta + "\r" + descripcion, prompt::OKOnly, prompt::Exclamation, T("Atencion")); });
     });
 }
 
@@ -161,13 +162,13 @@ void WConfig::Muestra() {
         move(dueno.center() - rect().center());
     }
     exec();
+    fin::RelanzaSiTerminado();
 }
 
 bool WConfig::Carga() {
     modulocb::EstadoCB& cb = modulocb::Estado();
     cb.Cargando = true;
-    bool hayRegistro = false;
-    const bool hecha = Protegido([&] {
+    const bool hecha = protegido::Informando([&] {
         setWindowTitle(T("WConfigBralto"));
         LSeleccione->setText(T("SelecOrigen"));
         ActualizaEtiquetaUnidad();
@@ -195,9 +196,7 @@ bool WConfig::Carga() {
         if (rs.Eof()) {
             prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
             SalirPrograma();
-            return;
         }
-        hayRegistro = true;
         const QString driveCD = NoNulo(rs.Fields("DriveCD").Value(), QString()).toString();
         // A QRZ CD copied to disk lies in a folder that is no drive: it is offered as one.
         if (NoNulo(rs.Fields("CB").Value(), QString()).toString() == "qrz" && !driveCD.isEmpty() &&
@@ -251,8 +250,8 @@ bool WConfig::Carga() {
     });
     cb.Cargando = false;
     Modificado = false;
-    if (!hecha || !hayRegistro) Cierra();
-    return hecha && hayRegistro;
+    if (!hecha) Cierra();
+    return hecha;
 }
 
 void WConfig::ActualizaEtiquetaUnidad() {
@@ -384,13 +383,12 @@ QString WConfig::DriveCDElegido() const {
     return TerminaEn(p, "HAM0") ? p : p + "/HAM0";
 }
 
-bool WConfig::GuardaConfigCallbook() {
+void WConfig::GuardaConfigCallbook() {
     modulocb::EstadoCB& cb = modulocb::Estado();
     dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset("SELECT * FROM Bralto;");
     if (rs.Eof()) {
         prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
         SalirPrograma();
-        return false;
     }
     const QString driveCD = DriveCDElegido();
     const QString origen = RBCD->isChecked() ? "CD" : "IN";
@@ -430,7 +428,6 @@ bool WConfig::GuardaConfigCallbook() {
     cb.Usuario = usuario;
     cb.Password = password;
     cb.DriveCD = driveCD;
-    return true;
 }
 
 // ---- Leaving -----------------------------------------------------------------------------
@@ -438,7 +435,7 @@ bool WConfig::GuardaConfigCallbook() {
 void WConfig::BAceptar_Click() {
     if (modulo::Estado().SenyalAcustica != 3) Pita();
     if (!RBInternet->isChecked() && !ValidaDirectorioCD()) return;
-    if (!GuardaConfigCallbook()) return Cierra();
+    GuardaConfigCallbook();
     Modificado = false;
     Descarga();
 }
@@ -456,9 +453,7 @@ bool WConfig::QueryUnload() {
     if (r == prompt::No) return false;
     if (r == prompt::Cancel) return true;
     if (!RBInternet->isChecked() && !ValidaDirectorioCD()) return true;
-    bool terminado = false;
-    if (!Protegido([&] { terminado = !GuardaConfigCallbook(); })) return true;
-    if (terminado) cerrado_ = true;
+    if (!protegido::Informando([&] { GuardaConfigCallbook(); })) return true;
     Modificado = false;
     return false;
 }
@@ -472,7 +467,9 @@ void WConfig::Cierra() {
     QDialog::done(QDialog::Rejected);
 }
 
-void WConfig::reject() { Descarga(); }
+void WConfig::reject() {
+    fin::Guarda([this] { Descarga(); });
+}
 
 void WConfig::closeEvent(QCloseEvent* event) {
     bool cancela = false;
@@ -491,7 +488,7 @@ void WConfig::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_F1) {
-        modulo::AbreAyuda();
+        fin::Guarda(modulo::AbreAyuda);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -25,13 +25,10 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace mantenimiento {
-
-class WProgreso;
 
 // ---- State --------------------------------------------------------------------------
 
@@ -54,9 +51,6 @@ struct EstadoMantenimiento {
 
     // The texts of the maintenance's keys, once read.
     std::optional<QHash<QString, QString>> Textos;
-
-    // Tests: run after each redraw of the progress window.
-    std::function<void(WProgreso&)> AlRefrescar;
 };
 
 EstadoMantenimiento& Estado();

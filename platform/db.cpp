@@ -1,4 +1,4 @@
-#include "platform/db.h"
+#include "platform/db_pruebas.h"
 
 #include <sqlite3.h>
 
@@ -318,8 +318,16 @@ void ThrowIfJournalInClosedFolder(const QString& path, int rc) {
                                           "' cannot be written.");
 }
 
-bool g_injectStartFailure = false;
-int g_busyWaitMs = DBEngine::DefaultBusyWaitMs;
+// What tests may change of the engine (platform/db_pruebas.h).
+struct Pruebas {
+    bool falloArranque = false;
+    int esperaOcupadoMs = DBEngine::DefaultBusyWaitMs;
+};
+
+Pruebas& EstadoPruebas() {
+    static Pruebas p;
+    return p;
+}
 
 }  // namespace
 
@@ -1130,7 +1138,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
         ThrowIfJournalInClosedFolder(path, rc);
         ThrowSqlite(nullptr, rc, msg, path);
     }
-    sqlite3_busy_timeout(state->db, g_busyWaitMs);
+    sqlite3_busy_timeout(state->db, EstadoPruebas().esperaOcupadoMs);
     sqlite3_extended_result_codes(state->db, 0);
     // Reading the schema proves it is a database; nothing in the file changes here.
     char* err = nullptr;
@@ -1193,15 +1201,15 @@ DBEngine::DBEngine() {
 }
 
 DBEngine& DBEngine::Instance() {
-    if (g_injectStartFailure || sqlite3_initialize() != SQLITE_OK)
+    if (EstadoPruebas().falloArranque || sqlite3_initialize() != SQLITE_OK)
         throw DaoError(ErrEngineCannotStart, "Couldn't initialize the database engine.");
     static DBEngine engine;
     return engine;
 }
 
-void DBEngine::InjectStartFailureForTest(bool fail) { g_injectStartFailure = fail; }
+void InjectStartFailureForTest(bool fail) { EstadoPruebas().falloArranque = fail; }
 
-void DBEngine::SetBusyWaitForTest(int ms) { g_busyWaitMs = ms; }
+void SetBusyWaitForTest(int ms) { EstadoPruebas().esperaOcupadoMs = ms; }
 
 Workspace DBEngine::CreateWorkspace(const QString& name, const QString& user, const QString& password, int type) {
     if (user.compare("admin", Qt::CaseInsensitive) != 0 || !password.isEmpty())

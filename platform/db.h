@@ -235,12 +235,8 @@ public:
     // A new empty database file, opened shared; 3204 when the file exists.
     Database CreateDatabase(const QString& path);
 
-    // Tests: make the next engine start fail as if the library could not initialise.
-    static void InjectStartFailureForTest(bool fail);
-    // How long a write waits for another program's lock before 3260; databases opened
-    // afterwards take it. Tests shorten it.
+    // How long a write waits for another program's lock before 3260.
     static constexpr int DefaultBusyWaitMs = 5000;
-    static void SetBusyWaitForTest(int ms);
 
 private:
     DBEngine();

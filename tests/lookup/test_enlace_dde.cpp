@@ -331,7 +331,7 @@ TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
 
 TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as a second user; DdeServidor tests the peer rule through its seam";
+        GTEST_SKIP() << "needs root to act as a second user";
     BraltoEnMarcha();
     auto otro = [&](const char* modo) {
         QProcess p;
@@ -588,8 +588,7 @@ TEST_F(EnlaceDDETest, ASecondBraltoTellsTheUserInAMessageThatItTakesNoCommands) 
             EXPECT_TRUE(w->isVisible()) << "told once the window is up";
             return QString("OK");
         });
-        Ventana();
-        ASSERT_TRUE(w->Carga());
+        ASSERT_TRUE(Arranca());
         {
             // The link refers to its window: it goes first, on every path.
             EnlaceDDE enlace(*w);

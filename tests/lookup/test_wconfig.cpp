@@ -474,10 +474,10 @@ TEST_F(WConfigTest, AMissingSettingsRecordEndsTheProgram) {
     WConfig c(w.get());
     // The program end tells it once more when it stores the window's place.
     script->Answer(prompt::OK).Answer(prompt::OK);
-    EXPECT_FALSE(c.Carga());
+    EXPECT_FALSE(SinFin([&] { c.Carga(); }));
     EXPECT_EQ(Mensajes(), QStringList(2, "Configuration data record not found"));
     EXPECT_EQ(Mensaje(0).title, "Configuration error");
-    EXPECT_EQ(fines, QStringList{"SalirPrograma"});
+    EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
 }
 
 TEST_F(WConfigTest, TheMenuItemOpensTheDialogAndTheProxyServesWhenItCloses) {

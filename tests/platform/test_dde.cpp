@@ -257,14 +257,20 @@ TEST_F(DdeServidor, AnotherTopicOrAnotherUserGetsNoConversation) {
     EXPECT_EQ(Conversacion([](dde::Cliente&, QStringList&) {}, "Prueba", "TOtro"),
               QStringList{"N refused: no topic \"TOtro\""});
     EXPECT_EQ(Conversacion([](dde::Cliente&, QStringList&) {}, "Otro", "TPrueba", 100).value(0).left(2), "R ");
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as a second user";
 
-    // The peer's user id as the kernel tells it is compared with the one allowed.
-    s->UsuarioPermitido = geteuid() + 1;
-    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
-              QStringList{"N refused: this link serves its own user only"});
+    // The peer's user id as the kernel tells it is this process's, or the server refuses:
+    // a second user that the folder would let through (root's file access) is refused.
+    const QString salida = EnOtroHilo([&] {
+        QProcess p;
+        p.start(testsupport::BinDir() + "/otrousuario", {"conecta", s->Ruta(), "TPrueba", "credencial"});
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    });
+    EXPECT_EQ(salida, "N refused: this link serves its own user only");
     EXPECT_TRUE(registro.empty());
     ASSERT_EQ(avisos.size(), 1);
-    EXPECT_EQ(avisos[0], QStringLiteral("DDE: refused a connection of user id %1").arg(geteuid()));
+    EXPECT_EQ(avisos[0], "DDE: refused a connection of user id 65534");
 }
 
 // Someone else serving at the user's link name, as another user could once they had the
