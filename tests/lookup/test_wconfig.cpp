@@ -480,6 +480,30 @@ TEST_F(WConfigTest, AMissingSettingsRecordEndsTheProgram) {
     EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
 }
 
+// The end comes from inside the dialog's own event loop: the dialog and the menu item's
+// handler under it go no further.
+TEST_F(WConfigTest, ASettingsRecordGoneWhileTheDialogIsOpenEndsTheProgramAtOk) {
+    Registro("", "IN", "qrz");
+    Abierta();
+    const QString proxy = w->Inet1.Proxy;
+    script->Answer(prompt::OK).Answer(prompt::OK);
+    const bool visto = testsupport::ConDialogo<WConfig>([&] { w->Origen->trigger(); }, [&](WConfig& c) {
+        Sql("config.mdb", "DELETE FROM Bralto");
+        // What the menu item would apply once the dialog closed.
+        modulocb::EstadoCB& cb = modulocb::Estado();
+        cb.UsarProxy = true;
+        cb.Proxy = "proxy.example.net";
+        cb.Puerto = 3128;
+        c.BAceptar->click();
+    });
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(Mensajes(), QStringList(2, "Configuration data record not found"));
+    EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(w->findChild<WConfig*>(), nullptr);
+    EXPECT_EQ(w->Inet1.Proxy, proxy) << "the menu item went on after the end";
+}
+
 TEST_F(WConfigTest, TheMenuItemOpensTheDialogAndTheProxyServesWhenItCloses) {
     Registro("", "IN", "qrz");
     Abierta();
