@@ -102,8 +102,8 @@ void ReparaIOTA();
 void CompactarLaBD();
 // CompactarLaBD as the start-up runs it, with the tables file it opened or tried to open:
 // true when it ran to its end. A failure no step reported is shown (critical, "Warning !")
-// and traced as "Error N in CompactarLaBD. description"; nothing escapes but the test
-// prompts' own failure and the ends of the process.
+// and traced as "Error N in CompactarLaBD. description"; nothing escapes but an
+// interruption (platform/fin.h), such as the program's end.
 bool CompactarLaBDDesdeArranque(const QString& rutaTablas);
 
 void CompactarDirecc();

@@ -49,6 +49,16 @@ protected:
         bralto.start(testsupport::BinDir() + "/bralto", {});
         ASSERT_TRUE(bralto.waitForStarted());
     }
+    // The logging program's command to the program whose link is in `runtime`: what it printed.
+    static QByteArray Dde(const QString& runtime, const QString& comando) {
+        QProcess dde;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_RUNTIME_DIR", runtime);
+        dde.setProcessEnvironment(e);
+        dde.start(testsupport::BinDir() + "/ddeclient", {"Bralto", "TBralto", "execute", comando, "--timeout", "10"});
+        if (!dde.waitForFinished(20000)) dde.kill();
+        return dde.readAllStandardOutput().trimmed();
+    }
 };
 
 TEST_F(ProgramaXvfb, ClosingTheRunningProgramStoresItsPlaceAndEnds) {
@@ -180,13 +190,7 @@ TEST_F(ProgramaXvfb, ADamagedFolderComesUpAfterOneQuestionAndANoticePerFileAndAn
         << dialogos.join(", ").toStdString() << bralto.readAllStandardError().toStdString();
     EXPECT_EQ(dialogos, QStringList({"Warning !", "Attention", "Attention"}));
 
-    QProcess dde;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("XDG_RUNTIME_DIR", runtime);
-    dde.setProcessEnvironment(e);
-    dde.start(testsupport::BinDir() + "/ddeclient", {"Bralto", "TBralto", "execute", "(TEST)", "--timeout", "10"});
-    ASSERT_TRUE(dde.waitForFinished(20000));
-    EXPECT_EQ(dde.readAllStandardOutput().trimmed(), "ACK");
+    EXPECT_EQ(Dde(runtime, "(TEST)"), "ACK");
 
     EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong(), qsos - enLaPagina);
     EXPECT_EQ(QDir(prog).entryList({"log.mdb.damaged-*"}).size(), 1);
@@ -214,13 +218,7 @@ TEST_F(ProgramaXvfb, ExitWhileAMessageIsOnScreenEndsTheProgram) {
         20000))
         << bralto.readAllStandardError().toStdString();
 
-    QProcess dde;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("XDG_RUNTIME_DIR", runtime);
-    dde.setProcessEnvironment(e);
-    dde.start(testsupport::BinDir() + "/ddeclient", {"Bralto", "TBralto", "execute", "(EXIT)", "--timeout", "10"});
-    ASSERT_TRUE(dde.waitForFinished(20000));
-    EXPECT_EQ(dde.readAllStandardOutput().trimmed(), "END");
+    EXPECT_EQ(Dde(runtime, "(EXIT)"), "END");
     ASSERT_TRUE(bralto.waitForFinished(10000)) << "the message would keep it";
     EXPECT_EQ(bralto.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(bralto.exitCode(), 0) << bralto.readAllStandardError().toStdString();
