@@ -23,6 +23,7 @@
 //   ratio        the conversation's time / limit_us
 // It runs five rounds and reports their mean and median.
 #include "bench/ejecuta.h"
+#include "platform/fin.h"
 #include "bench/repintado.h"
 #include "callbookwriter.h"
 #include "datafolder.h"
@@ -121,7 +122,9 @@ private:
         qputenv("DORUNA_DIR", programa.toUtf8());
         for (const callbookwriter::Estacion& e : callbookwriter::EstacionesDemo()) indicativos << e.indicativo;
         w = std::make_unique<WPrincipal>();
-        if (!w->Carga()) {
+        try {
+            w->Carga();
+        } catch (const fin::FinDelPrograma&) {
             error_ = "the main window did not start";
             return;
         }

@@ -18,6 +18,7 @@
 // thread and nothing else, against the bare libcurl request (limit_ms, ratio): what the
 // window thread's wait adds to the transfer.
 #include "bench/ejecuta.h"
+#include "platform/fin.h"
 #include "bench/repintado.h"
 #include "datafolder.h"
 #include "lookup/modulocb.h"
@@ -124,7 +125,11 @@ private:
             return r;
         });
         w = std::make_unique<WPrincipal>();
-        if (!w->Carga()) return;
+        try {
+            w->Carga();
+        } catch (const fin::FinDelPrograma&) {
+            return;
+        }
         modulo::Estado().dbTablas.Execute("UPDATE URL SET Texto = replace(Texto, 'https://callbook.example.net', ?)",
                                           {servidor.BaseUrl()});
         modulocb::EstadoCB& cb = modulocb::Estado();
@@ -158,7 +163,7 @@ void BM_BusquedaEnLinea(benchmark::State& state) {
         state.PauseTiming();
         otra = !otra;
         w.TBIndicativo->setText(otra ? "EA4ABC" : "EA4XYZ");
-        const auto fotogramas = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * w.Ritmo->Fotograma);
+        const auto fotogramas = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * RitmoPintado::Fotograma());
         while (std::chrono::steady_clock::now() < fotogramas) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         const long long servidor0 = b.servidor.BusyNanoseconds();
         const long long cpu0 = CpuHiloNs();

@@ -9,6 +9,7 @@
 //   bench_pexwin [--benchmark_filter=...]
 // Runs on Qt's offscreen platform; the spot service is the tests' local HTTPS server.
 #include "bench/ejecuta.h"
+#include "platform/fin.h"
 #include "datafolder.h"
 #include "spot/form1.h"
 #include "spot/module1.h"
@@ -78,7 +79,11 @@ std::unique_ptr<Form1> Arranca(const QString& prog) {
     qputenv("DORUNA_DIR", prog.toUtf8());
     module1::ReiniciaEstado();
     auto w = std::make_unique<Form1>();
-    if (!w->Carga()) return nullptr;
+    try {
+        w->Carga();
+    } catch (const fin::FinDelPrograma&) {
+        return nullptr;
+    }
     w->Timer1->stop();  // the loop is the timer
     return w;
 }

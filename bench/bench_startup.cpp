@@ -14,6 +14,7 @@
 // language texts, and starts no command link.
 // Counters: first_paint_ms, limit_ms (means over the round), ratio.
 #include "apps/bralto/primera_pintura.h"
+#include "platform/fin.h"
 #include "bench/ejecuta.h"
 #include "datafolder.h"
 #include "lookup/wprincipal.h"
@@ -218,7 +219,11 @@ private:
 
 int HazCenso(const QString& salida) {
     WPrincipal w;
-    if (!w.Carga()) return 1;
+    try {
+        w.Carga();
+    } catch (const fin::FinDelPrograma&) {
+        return 1;
+    }
     int resultado = 1;
     PrimeraPintura vigia(&w, [&] {
         QFile f(salida);

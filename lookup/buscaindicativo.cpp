@@ -56,8 +56,6 @@ void WPrincipal::BuscaIndicativo() {
             } else if (cb.CB == "buck") {
                 cd::BuscaBuck(ventana, cd::IndicativoMayusculas(texto));
             }
-        } catch (const prompt::UnscriptedPrompt&) {
-            throw;
         } catch (const dao::DaoError& e) {
             // The logging program still gets its end marker.
             modulocb::MensajeFalloBusqueda(e.Number, e.Description);

@@ -4,6 +4,7 @@
 
 #include "lookup/salir.h"
 #include "lookup/wprincipal.h"
+#include "platform/fin.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 
@@ -115,14 +116,19 @@ EnlaceDDE::EnlaceDDE(WPrincipal& ventana)
                     },
                     .Execute = [this](const QString& comando) {
                         int Cancel = -1;
-                        try {
-                            w_.LinkExecute(comando, Cancel);
-                        } catch (const std::exception& e) {
-                            modulo::TraceCallbook("DDE command " + comando + " failed: " + QString::fromLocal8Bit(e.what()));
-                            return dde::Servidor::Respuesta::Rechaza;
-                        }
-                        // "(EXIT)": the program has ended (only a test's hook returns here).
-                        if (w_.ProgramaTerminado) return dde::Servidor::Respuesta::Ninguna;
+                        bool fallo = false;
+                        // "(EXIT)" ends the program here: the conversation closes unanswered.
+                        if (!fin::Guarda([&] {
+                                try {
+                                    w_.LinkExecute(comando, Cancel);
+                                } catch (const std::exception& e) {
+                                    modulo::TraceCallbook("DDE command " + comando +
+                                                          " failed: " + QString::fromLocal8Bit(e.what()));
+                                    fallo = true;
+                                }
+                            }))
+                            return dde::Servidor::Respuesta::Ninguna;
+                        if (fallo) return dde::Servidor::Respuesta::Rechaza;
                         return Cancel == 0 ? dde::Servidor::Respuesta::Acepta : dde::Servidor::Respuesta::Rechaza;
                     },
                     .Aviso = [](const QString& aviso) { modulo::TraceCallbook(aviso); },
@@ -144,9 +150,11 @@ bool EnlaceDDE::Inicia() {
                 motivo + ")");
         // Queued: told once the window is up, and the start-up goes on meanwhile.
         QTimer::singleShot(0, &w_, [] {
-            prompt::MsgBox(modulo::TextoPropio("OtroBralto", "Another Bralto is already running and takes the logging "
-                                                             "program's commands. This one takes none."),
-                           prompt::OKOnly, prompt::Information, modulo::TextoIdioma("Atencion"));
+            fin::Guarda([] {
+                prompt::MsgBox(modulo::TextoPropio("OtroBralto", "Another Bralto is already running and takes the "
+                                                                 "logging program's commands. This one takes none."),
+                               prompt::OKOnly, prompt::Information, modulo::TextoIdioma("Atencion"));
+            });
         });
         return false;
     case dde::Servidor::Inicio::Fallo:

@@ -1,4 +1,4 @@
-#include "lookup/libcallbook.h"
+#include "lookup/libcallbook_pruebas.h"
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -12,17 +12,37 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace libcallbook {
 
 namespace {
+
+struct EstadoLibrerias {
+    struct Una {
+        QString nombre;  // file name looked for
+        void* handle = nullptr;
+        QString ruta;    // where it was loaded from
+        std::vector<std::pair<std::string, void*>> funciones;  // found in it, by name
+    };
+    std::array<Una, 3> librerias;
+    QString fallo;  // why the last call could not be made
+};
 
 EstadoLibrerias EstadoInicial() {
     EstadoLibrerias e;
     for (Libreria l : {Libreria::Arcb, Libreria::Qrz, Libreria::Hamcall})
         e.librerias[std::size_t(l)].nombre = NombrePorDefecto(l);
     return e;
+}
+
+EstadoLibrerias& Estado() {
+    static EstadoLibrerias estado = EstadoInicial();
+    return estado;
 }
 
 QString CarpetaEjecutable() {
@@ -126,10 +146,7 @@ QString NombrePorDefecto(Libreria libreria) {
     return {};
 }
 
-EstadoLibrerias& Estado() {
-    static EstadoLibrerias estado = EstadoInicial();
-    return estado;
-}
+void PonNombre(Libreria libreria, const QString& nombre) { Estado().librerias[std::size_t(libreria)].nombre = nombre; }
 
 void ReiniciaEstado() {
     for (EstadoLibrerias::Una& una : Estado().librerias)

@@ -12,11 +12,6 @@
 
 #include <QString>
 
-#include <array>
-#include <string>
-#include <utility>
-#include <vector>
-
 namespace libcallbook {
 
 inline constexpr int LongRegistroArcb = RACCD_RECORD_SIZE;  // 800
@@ -33,19 +28,7 @@ enum class Llamada {
 // "libraccd32a.so", "libqrz32.so", "libHAMCAL32.so".
 QString NombrePorDefecto(Libreria libreria);
 
-struct EstadoLibrerias {
-    struct Una {
-        QString nombre;  // file name looked for
-        void* handle = nullptr;
-        QString ruta;    // where it was loaded from
-        std::vector<std::pair<std::string, void*>> funciones;  // found in it, by name
-    };
-    std::array<Una, 3> librerias;
-    QString fallo;  // why the last call could not be made
-};
-// Tests may change a library's name before its first call.
-EstadoLibrerias& Estado();
-// Unloads the libraries and forgets every name change.
+// Unloads the libraries; each is looked for under its own name again.
 void ReiniciaEstado();
 
 // The file a library was loaded from; empty while it is not loaded.

@@ -25,7 +25,7 @@ void MensajeErrorDLL(qint16 codigo, const QString& clave) {
 }
 
 // The check could not be made: the program cannot work with this callbook.
-void FalloComprobacion(int numero, const QString& descripcion) {
+[[noreturn]] void FalloComprobacion(int numero, const QString& descripcion) {
     const QString texto = "Error" + modulo::NumeroEnTexto(numero) + " / " + descripcion;
     modulo::TraceCallbook("CompruebaFormatoCB: " + texto);
     Critico(texto);
@@ -82,10 +82,8 @@ bool CompruebaFormatoCB(const QString& ruta) {
         const EstadoCB& cb = Estado();
         if (cb.CB != "arcb") return true;
         qint16 formato = 0, error = 0;
-        if (libcallbook::sCheckDatabaseFormat(ruta, formato, error) != libcallbook::Llamada::Hecha) {
+        if (libcallbook::sCheckDatabaseFormat(ruta, formato, error) != libcallbook::Llamada::Hecha)
             FalloComprobacion(kErrorCargaLibreria, libcallbook::DescripcionFallo());
-            return resultado;
-        }
         if (formato != 0) {
             Critico(modulo::TextoIdioma("BRTFormatoCBMal"));
             resultado = false;
@@ -93,8 +91,6 @@ bool CompruebaFormatoCB(const QString& ruta) {
             MensajeErrorArcb(error);
             resultado = false;
         }
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
     } catch (const dao::DaoError& e) {
         FalloComprobacion(e.Number, e.Description);
     } catch (const std::exception& e) {

@@ -13,12 +13,11 @@ namespace {
 
 const QString Consulta = QStringLiteral("SELECT * FROM Bralto;");
 
-// The record's recordset on it; false (told, and the program ended) when there is none.
-bool EnElRegistro(dao::Recordset& rs) {
-    if (!rs.Eof()) return true;
+// The recordset on the record; without one the program ends (told).
+void EnElRegistro(dao::Recordset& rs) {
+    if (!rs.Eof()) return;
     prompt::MsgBox("Configuration data record not found", prompt::OKOnly, prompt::Critical, "Configuration error");
     SalirPrograma();
-    return false;
 }
 
 template <class T, class Conversion>
@@ -43,9 +42,9 @@ void Pon(dao::Recordset& rs, const char* campo, const std::optional<T>& valor) {
 
 }  // namespace
 
-std::optional<RegistroBralto> LeeRegistroBralto() {
+RegistroBralto LeeRegistroBralto() {
     dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset(Consulta);
-    if (!EnElRegistro(rs)) return std::nullopt;
+    EnElRegistro(rs);
     RegistroBralto r;
     r.DriveCD = Texto(rs, "DriveCD");
     r.Origen = Texto(rs, "Origen");
@@ -63,9 +62,9 @@ std::optional<RegistroBralto> LeeRegistroBralto() {
     return r;
 }
 
-bool GuardaRegistroBralto(const RegistroBralto& r) {
+void GuardaRegistroBralto(const RegistroBralto& r) {
     dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset(Consulta);
-    if (!EnElRegistro(rs)) return false;
+    EnElRegistro(rs);
     const auto sencillo = [](const std::optional<double>& v) { return v ? std::optional<float>(float(*v)) : std::nullopt; };
     rs.Edit();
     Pon(rs, "DriveCD", r.DriveCD);
@@ -82,7 +81,6 @@ bool GuardaRegistroBralto(const RegistroBralto& r) {
     Pon(rs, "Ancho", sencillo(r.Ancho));
     rs.Update();
     rs.Close();
-    return true;
 }
 
 }  // namespace modulocb

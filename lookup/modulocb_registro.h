@@ -4,7 +4,7 @@
 // leaves at the program's end is FinBralto's, lookup/salir.h.)
 //
 // A table without its record: the message "Configuration data record not found" (title
-// "Configuration error"), then SalirPrograma; the caller goes no further.
+// "Configuration error"), then SalirPrograma, which ends the program.
 #pragma once
 
 #include <QString>
@@ -26,10 +26,8 @@ struct RegistroBralto {
     std::optional<double> PosX, PosY, Alto, Ancho;
 };
 
-// The record; none when the table has none (told, and the program ended).
-std::optional<RegistroBralto> LeeRegistroBralto();
-// Writes the fields that are set; false when the table has no record (told, and the
-// program ended).
-bool GuardaRegistroBralto(const RegistroBralto& r);
+RegistroBralto LeeRegistroBralto();
+// Writes the fields that are set.
+void GuardaRegistroBralto(const RegistroBralto& r);
 
 }  // namespace modulocb

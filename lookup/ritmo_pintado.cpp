@@ -1,9 +1,23 @@
-#include "lookup/ritmo_pintado.h"
+#include "lookup/ritmo_pintado_pruebas.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+
+namespace {
+
+// A frame's length other than the screen's, which tests set (lookup/ritmo_pintado_pruebas.h).
+std::optional<int>& FotogramaDePrueba() {
+    static std::optional<int> ms;
+    return ms;
+}
+
+}  // namespace
+
+void PonFotogramaDePrueba(std::optional<int> ms) { FotogramaDePrueba() = ms; }
+
+int RitmoPintado::Fotograma() { return FotogramaDePrueba().value_or(16); }
 
 RitmoPintado::RitmoPintado(QWidget* ventana) : QObject(ventana), ventana_(ventana) {
     finFotograma_.setSingleShot(true);
@@ -35,11 +49,12 @@ bool RitmoPintado::eventFilter(QObject* objeto, QEvent* evento) {
         return false;
     }
     if (pintando_) return false;
-    const qint64 pasado = desdeUltima_.isValid() ? desdeUltima_.elapsed() : Fotograma;
-    if (pasado < Fotograma) {
+    const int fotograma = Fotograma();
+    const qint64 pasado = desdeUltima_.isValid() ? desdeUltima_.elapsed() : fotograma;
+    if (pasado < fotograma) {
         // Held: Qt posts no other request until this one is served, and the frame's end
         // serves it.
-        if (!finFotograma_.isActive()) finFotograma_.start(int(Fotograma - pasado));
+        if (!finFotograma_.isActive()) finFotograma_.start(int(fotograma - pasado));
         return true;
     }
     finFotograma_.stop();

@@ -35,8 +35,8 @@ public:
     explicit RitmoPintado(QWidget* ventana);
     void PintaYa();
 
-    // Milliseconds of a frame. A test seam.
-    int Fotograma = 16;
+    // Milliseconds of a frame.
+    static int Fotograma();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;

@@ -1,24 +1,12 @@
 #include "lookup/salir.h"
 
 #include "lookup/wprincipal.h"
+#include "platform/fin.h"
 #include "platform/prompt.h"
 #include "shared/modulo.h"
 #include "shared/ignorando.h"
 
-#include <cstdlib>
-
-namespace {
-
-GanchoSalir& Gancho() {
-    static GanchoSalir gancho;
-    return gancho;
-}
-
-}  // namespace
-
 using modulo::Ignorando;
-
-void PonGanchoSalir(GanchoSalir gancho) { Gancho() = std::move(gancho); }
 
 void FinBralto() {
     WPrincipal* ventana = VentanaPrincipal();
@@ -54,10 +42,5 @@ void SalirPrograma() {
     modulo::EstadoModulo& e = modulo::Estado();
     for (dao::Workspace* ws : {&e.WRKConfig, &e.WRKTablas, &e.WRKLog, &e.WRKDirecc})
         Ignorando([ws] { ws->Close(); });
-    if (Gancho()) {
-        if (WPrincipal* ventana = VentanaPrincipal()) ventana->ProgramaTerminado = true;
-        Gancho()();
-        return;
-    }
-    std::exit(0);
+    fin::Termina(0, "SalirPrograma");
 }

@@ -1,5 +1,6 @@
 #include "lookup/wavisofrec.h"
 
+#include "platform/fin.h"
 #include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -44,8 +45,8 @@ WAvisoFrec::WAvisoFrec(QWidget* owner)
     BCancelar->setAutoDefault(false);
     twips::Pon(BCancelar, {3135, 2130, 1275, 465});
 
-    connect(BAceptar, &QPushButton::clicked, this, &WAvisoFrec::BAceptar_Click);
-    connect(BCancelar, &QPushButton::clicked, this, &WAvisoFrec::BCancelar_Click);
+    connect(BAceptar, &QPushButton::clicked, this, [this] { fin::Guarda([this] { BAceptar_Click(); }); });
+    connect(BCancelar, &QPushButton::clicked, this, [this] { fin::Guarda([this] { BCancelar_Click(); }); });
 }
 
 void WAvisoFrec::Muestra() {
@@ -55,6 +56,7 @@ void WAvisoFrec::Muestra() {
         move(dueno.center() - rect().center());
     }
     exec();
+    fin::RelanzaSiTerminado();
 }
 
 void WAvisoFrec::Carga() {

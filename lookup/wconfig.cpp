@@ -145,7 +145,8 @@ WConfig::WConfig(QWidget* owner)
     for (QLineEdit* c : {TBProxy, TBUsuario, TBPassword}) enlaza(c, &QLineEdit::textChanged, &WConfig::Cambia_Change);
     enlaza(DRLB, &ListaUnidades::PideCarpeta, &WConfig::EligeCarpeta);
     connect(DLB, &ListaCarpetas::FalloAlAbrir, this, [](const QString& carpeta, const QString& descripcion) {
-        prompt::MsgBox(carpeta + "\r" + descripcion, prompt::OKOnly, prompt::Exclamation, T("Atencion"));
+        fin::Guarda(
+            [&] { prompt::MsgBox(carpeta + "\r" + descripcion, prompt::OKOnly, prompt::Exclamation, T("Atencion")); });
     });
 }
 
@@ -156,13 +157,13 @@ void WConfig::Muestra() {
         move(dueno.center() - rect().center());
     }
     exec();
+    fin::RelanzaSiTerminado();
 }
 
 bool WConfig::Carga() {
     modulocb::EstadoCB& cb = modulocb::Estado();
     cb.Cargando = true;
-    bool hayRegistro = false;
-    const bool hecha = Protegido([&] {
+    const bool hecha = protegido::Informando([&] {
         setWindowTitle(T("WConfigBralto"));
         LSeleccione->setText(T("SelecOrigen"));
         ActualizaEtiquetaUnidad();
@@ -184,13 +185,10 @@ bool WConfig::Carga() {
         TBPuerto->setToolTip(T("TTTPuertoProxy"));
         TBUsuario->setToolTip(T("TTTUsuario"));
         TBPassword->setToolTip(T("TTTPassword"));
-        HelpContextID = 169;
 
-        const std::optional<modulocb::RegistroBralto> r = modulocb::LeeRegistroBralto();
-        if (!r) return;
-        hayRegistro = true;
-        const QString driveCD = r->DriveCD.value_or(QString());
-        const QString tipo = r->CB.value_or(QString());
+        const modulocb::RegistroBralto r = modulocb::LeeRegistroBralto();
+        const QString driveCD = r.DriveCD.value_or(QString());
+        const QString tipo = r.CB.value_or(QString());
         // A QRZ CD copied to disk lies in a folder that is no drive: it is offered as one.
         if (tipo == "qrz" && !driveCD.isEmpty() && QFileInfo(driveCD).isDir()) DRLB->AnyadeCarpeta(driveCD);
         DRLB->PonDrive(driveCD);
@@ -200,22 +198,22 @@ bool WConfig::Carga() {
         }
         UltimaUnidad = driveCD;
 
-        (r->Origen.value_or(QString()) == "CD" ? RBCD : RBInternet)->setChecked(true);
+        (r.Origen.value_or(QString()) == "CD" ? RBCD : RBInternet)->setChecked(true);
         if (tipo == "arcb") RBarcb->setChecked(true);
         else if (tipo == "qrz") RBqrz->setChecked(true);
         else if (tipo == "buck") RBbuckmaster->setChecked(true);
 
-        const bool usarProxy = r->UsarProxy.value_or(false);
+        const bool usarProxy = r.UsarProxy.value_or(false);
         CBProxy->setChecked(usarProxy);
         for (QWidget* c : std::initializer_list<QWidget*>{LProxy, TBProxy, LPuerto, TBPuerto})
             c->setEnabled(usarProxy);
 
-        TBProxy->setText(r->Proxy.value_or(QString()));
-        TBPuerto->setText(r->Puerto ? QString::number(*r->Puerto) : QString());
-        const QString usuario = r->Usuario.value_or(QString());
+        TBProxy->setText(r.Proxy.value_or(QString()));
+        TBPuerto->setText(r.Puerto ? QString::number(*r.Puerto) : QString());
+        const QString usuario = r.Usuario.value_or(QString());
         TBUsuario->setText(usuario);
         usuarioCargado_ = usuario;
-        passwordCargada_ = clave::Lee(usuario, r->Password.value_or(QString()));
+        passwordCargada_ = clave::Lee(usuario, r.Password.value_or(QString()));
         TBPassword->setText(passwordCargada_);
 
         // The proxy group stands where the drive prompt stands.
@@ -236,8 +234,8 @@ bool WConfig::Carga() {
     });
     cb.Cargando = false;
     Modificado = false;
-    if (!hecha || !hayRegistro) Cierra();
-    return hecha && hayRegistro;
+    if (!hecha) Cierra();
+    return hecha;
 }
 
 void WConfig::ActualizaEtiquetaUnidad() {
@@ -369,7 +367,7 @@ QString WConfig::DriveCDElegido() const {
     return TerminaEn(p, "HAM0") ? p : p + "/HAM0";
 }
 
-bool WConfig::GuardaConfigCallbook() {
+void WConfig::GuardaConfigCallbook() {
     modulocb::EstadoCB& cb = modulocb::Estado();
     const QString driveCD = DriveCDElegido();
     const QString origen = RBCD->isChecked() ? "CD" : "IN";
@@ -390,7 +388,7 @@ bool WConfig::GuardaConfigCallbook() {
     r.Usuario = usuario;
     // Never in the clear in the table: the password has a place of its own.
     r.Password = QString();
-    if (!modulocb::GuardaRegistroBralto(r)) return false;
+    modulocb::GuardaRegistroBralto(r);
 
     // A session opened for another account, or with another password, is not this one's.
     if (usuario != cb.Usuario || password != cb.Password) cb.SesionQrz.clear();
@@ -408,7 +406,6 @@ bool WConfig::GuardaConfigCallbook() {
     cb.Usuario = usuario;
     cb.Password = password;
     cb.DriveCD = driveCD;
-    return true;
 }
 
 // ---- Leaving -----------------------------------------------------------------------------
@@ -416,7 +413,7 @@ bool WConfig::GuardaConfigCallbook() {
 void WConfig::BAceptar_Click() {
     if (modulo::Estado().SenyalAcustica != 3) Pita();
     if (!RBInternet->isChecked() && !ValidaDirectorioCD()) return;
-    if (!GuardaConfigCallbook()) return Cierra();
+    GuardaConfigCallbook();
     Modificado = false;
     Descarga();
 }
@@ -434,9 +431,7 @@ bool WConfig::QueryUnload() {
     if (r == prompt::No) return false;
     if (r == prompt::Cancel) return true;
     if (!RBInternet->isChecked() && !ValidaDirectorioCD()) return true;
-    bool terminado = false;
-    if (!Protegido([&] { terminado = !GuardaConfigCallbook(); })) return true;
-    if (terminado) cerrado_ = true;
+    if (!protegido::Informando([&] { GuardaConfigCallbook(); })) return true;
     Modificado = false;
     return false;
 }
@@ -450,7 +445,9 @@ void WConfig::Cierra() {
     QDialog::done(QDialog::Rejected);
 }
 
-void WConfig::reject() { Descarga(); }
+void WConfig::reject() {
+    fin::Guarda([this] { Descarga(); });
+}
 
 void WConfig::closeEvent(QCloseEvent* event) {
     bool cancela = false;
@@ -469,7 +466,7 @@ void WConfig::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_F1) {
-        modulo::AbreAyuda();
+        fin::Guarda(modulo::AbreAyuda);
         return;
     }
     QDialog::keyPressEvent(event);

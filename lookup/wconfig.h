@@ -42,16 +42,17 @@ public:
 
     // Loads the dialog and shows it modally; returns when it has closed.
     void Muestra();
-    // The Load event. False when it ended the program (the settings record is missing).
+    // The Load event. False when a failure was told (the dialog closes); a missing
+    // settings record ends the program.
     bool Carga();
 
     void ActualizaEtiquetaUnidad();
     void MuestraControlesOrigen();
     // The chosen place holds the chosen CD callbook; otherwise a message and false.
     bool ValidaDirectorioCD();
-    // Writes table Bralto and reloads the callbook settings. False when it ended the
-    // program (the settings record is missing).
-    bool GuardaConfigCallbook();
+    // Writes table Bralto and reloads the callbook settings; a missing settings record
+    // ends the program.
+    void GuardaConfigCallbook();
     // The question on closing with unsaved changes. True when closing is cancelled.
     bool QueryUnload();
 
@@ -76,7 +77,6 @@ public:
     QString UltimaUnidad;
     // The drive of last resort after drives that cannot be read.
     QString UnidadRespaldo = QStringLiteral("/");
-    int HelpContextID = 0;
     // Beeps made since the dialog was created (what a test can hear).
     int Pitidos = 0;
 

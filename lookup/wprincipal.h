@@ -46,9 +46,8 @@ public:
     ~WPrincipal() override;
 
     // ---- Start-up and end ------------------------------------------------------------
-    // The Load event. False when the start-up ended the program (only seen by tests,
-    // whose SalirPrograma returns).
-    bool Carga();
+    // The Load event. A start-up that fails ends the program (fin::FinDelPrograma).
+    void Carga();
     // The exit notice: shows WAvisoFrec when SacarAvCallb is set.
     void AvisoSalir();
     // Sets Inet1's proxy from the callbook settings (UsarProxy, Proxy, Puerto): at
@@ -141,8 +140,6 @@ public:
     QString CarpetaDatos;  // the data folder chosen at start-up
     // The transfer control of the on-line lookup and the biography download.
     inet::Inet Inet1;
-    // Set when SalirPrograma has run while a test hook kept the process alive.
-    bool ProgramaTerminado = false;
     // Set when the window is first shown: a window that never showed (a start-up that
     // failed) has no place of its own to store.
     bool SeHaMostrado = false;
@@ -225,11 +222,11 @@ private:
     void ConectaEventos();
     void PonTextosIdioma();
     // The database steps of the start-up, each retried after the maintenance when the
-    // user asks; false when the program was ended instead.
+    // user asks, or else the end of the program.
     // A database step and its handler; ruta: the file the step opens, if one.
-    bool PasoBaseDatos(const std::function<void()>& paso, const QString& ruta = QString());
-    bool TrataFalloBaseDatos(int numero, const QString& descripcion, const QString& ruta);
-    bool PasosConfiguracion();
+    void PasoBaseDatos(const std::function<void()>& paso, const QString& ruta = QString());
+    void TrataFalloBaseDatos(int numero, const QString& descripcion, const QString& ruta);
+    void PasosConfiguracion();
     void LayoutPestanya0(int W);
     void LayoutPestanya1(int W, int H);
     void LayoutPestanya2(int W);

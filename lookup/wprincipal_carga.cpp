@@ -8,6 +8,7 @@
 #include "lookup/wavisofrec.h"
 #include "maintenance/mantenimiento.h"
 #include "platform/db_repair.h"
+#include "platform/fin.h"
 #include "platform/twips.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -69,7 +70,7 @@ void TraduceQtSegunConfig() {
 
 }  // namespace
 
-bool WPrincipal::Carga() {
+void WPrincipal::Carga() {
     modulo::EstadoModulo& e = modulo::Estado();
     modulocb::EstadoCB& cb = modulocb::Estado();
     const QString programa = paths::CarpetaPrograma();
@@ -95,40 +96,36 @@ bool WPrincipal::Carga() {
     e.ReparaDanyada = mantenimiento::ReparaAlAbrir;
     dao::DBEngine* motor = nullptr;
     e.Contexto = "Creating Workspace for WRKConfig";
-    if (!PasoBaseDatos([&] { motor = &dao::DBEngine::Instance(); })) return false;
-    if (!PasoBaseDatos([&] { e.WRKConfig = motor->CreateWorkspace("Bralto1", "admin", "", 2); })) return false;
+    PasoBaseDatos([&] { motor = &dao::DBEngine::Instance(); });
+    PasoBaseDatos([&] { e.WRKConfig = motor->CreateWorkspace("Bralto1", "admin", "", 2); });
     e.Contexto = "Opening CONFIG database";
-    if (!PasoBaseDatos([&] { modulo::AbrirConfig(false); })) return false;
+    PasoBaseDatos([&] { modulo::AbrirConfig(false); });
     TraduceQtSegunConfig();
     e.Contexto = "Creating Workspace for WRKTablas";
-    if (!PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); })) return false;
+    PasoBaseDatos([&] { e.WRKTablas = motor->CreateWorkspace("Bralto2", "admin", "", 2); });
     e.Contexto = "Opening TABLAS database";
     const QString rutaTablas = CarpetaDatos + "/tablas.mdb";
-    if (!PasoBaseDatos([&] { e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, rutaTablas); }, rutaTablas))
-        return false;
+    PasoBaseDatos([&] { e.dbTablas = modulo::AbrirSoloLectura(e.WRKTablas, rutaTablas); }, rutaTablas);
     const QString rutaIOTA = CarpetaDatos + "/awards/iota.mdb";
     HayIOTA = false;
     if (QFileInfo::exists(rutaIOTA)) {
         e.Contexto = "Creating Workspace for WRKIOTA";
-        if (!PasoBaseDatos([&] { WRKIOTA = motor->CreateWorkspace("Bralto3", "admin", "", 2); })) return false;
+        PasoBaseDatos([&] { WRKIOTA = motor->CreateWorkspace("Bralto3", "admin", "", 2); });
         e.Contexto = "Opening IOTA database " + rutaIOTA;
-        if (!PasoBaseDatos(
-                [&] {
-                    // Beyond repair, as the user was told: the program goes on without it.
-                    if (modulo::EsIrreparable(rutaIOTA)) return;
-                    dbIOTA = modulo::AbrirSoloLectura(WRKIOTA, rutaIOTA);
-                    HayIOTA = true;
-                },
-                rutaIOTA))
-            return false;
+        PasoBaseDatos(
+            [&] {
+                // Beyond repair, as the user was told: the program goes on without it.
+                if (modulo::EsIrreparable(rutaIOTA)) return;
+                dbIOTA = modulo::AbrirSoloLectura(WRKIOTA, rutaIOTA);
+                HayIOTA = true;
+            },
+            rutaIOTA);
     }
 
     // From here the start-up has no handler of its own: a failure ends the program with
     // a message that names it.
     try {
-        if (!PasosConfiguracion()) return false;
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
+        PasosConfiguracion();
     } catch (const std::exception& fallo) {
         const auto* dao = dynamic_cast<const dao::DaoError*>(&fallo);
         const QString texto = "Error" + modulo::NumeroEnTexto(dao ? dao->Number : dao::ErrGeneric) +
@@ -136,59 +133,53 @@ bool WPrincipal::Carga() {
         modulo::TraceCallbook(texto);
         prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
         SalirPrograma();
-        return false;
     }
     cb.Cargando = false;
-    return true;
 }
 
-bool WPrincipal::PasosConfiguracion() {
+void WPrincipal::PasosConfiguracion() {
     modulo::EstadoModulo& e = modulo::Estado();
     modulocb::EstadoCB& cb = modulocb::Estado();
 
     e.Idioma = modulo::LeeIdioma();
-    if (ProgramaTerminado) return false;
     modulo::TraduceQt(e.Idioma);
     if (e.Idioma == 4) {
         const QString fichero = modulo::LeeFicIdioma();
-        if (ProgramaTerminado) return false;
         e.dbIdioma = modulo::AbrirSoloLectura(dao::DBEngine::Instance().DefaultWorkspace(), fichero);
     }
     modulo::AsignaFicheroAyuda();
     modulo::AvisaTraceSinCarpeta(e.TraceActivo, e.CarpetaTrace, "Bralto");
 
-    auto finSinRegistro = [this] {
+    auto finSinRegistro = [] {
         prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
         SalirPrograma();
-        return false;
     };
 
-    const std::optional<modulocb::RegistroBralto> r = modulocb::LeeRegistroBralto();
-    if (!r) return false;
-    cb.DriveCD = NoNulo(r->DriveCD, "DriveCD");
-    cb.Origen = NoNulo(r->Origen, "Origen");
-    cb.CB = NoNulo(r->CB, "CB");
-    cb.UsarProxy = NoNulo(r->UsarProxy, "UsarProxy");
-    cb.Proxy = NoNulo(r->Proxy, "Proxy");
-    cb.Puerto = int(NoNulo(r->Puerto, "Puerto"));
-    cb.Usuario = r->Usuario.value_or(QString());
+    const modulocb::RegistroBralto r = modulocb::LeeRegistroBralto();
+    cb.DriveCD = NoNulo(r.DriveCD, "DriveCD");
+    cb.Origen = NoNulo(r.Origen, "Origen");
+    cb.CB = NoNulo(r.CB, "CB");
+    cb.UsarProxy = NoNulo(r.UsarProxy, "UsarProxy");
+    cb.Proxy = NoNulo(r.Proxy, "Proxy");
+    cb.Puerto = int(NoNulo(r.Puerto, "Puerto"));
+    cb.Usuario = r.Usuario.value_or(QString());
     AplicaProxy();
-    const int posY = Twips(NoNulo(r->PosY, "PosY"));
-    const int posX = Twips(NoNulo(r->PosX, "PosX"));
-    const double alto = NoNulo(r->Alto, "Alto");
-    const double ancho = NoNulo(r->Ancho, "Ancho");
+    const int posY = Twips(NoNulo(r.PosY, "PosY"));
+    const int posX = Twips(NoNulo(r.PosX, "PosX"));
+    const double alto = NoNulo(r.Alto, "Alto");
+    const double ancho = NoNulo(r.Ancho, "Ancho");
     PonPosicion(posX, posY);
     PonTamanyo(ancho < 2000 ? 5550 : Twips(ancho), alto < 2000 ? 8445 : Twips(alto));
     // The password lives in the desktop's secret store; the table keeps it no longer.
-    cb.Password = clave::Lee(cb.Usuario, r->Password.value_or(QString()));
+    cb.Password = clave::Lee(cb.Usuario, r.Password.value_or(QString()));
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT EstBralto FROM Configuracion2;");
-        if (rs.Eof()) return finSinRegistro();
+        if (rs.Eof()) finSinRegistro();
         PonEstadoVentana(NoNulo(rs, "Configuracion2", "EstBralto").toInt());
     }
     {
         dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT BarrarCero,SenyalAcustica FROM configuracion;");
-        if (rs.Eof()) return finSinRegistro();
+        if (rs.Eof()) finSinRegistro();
         e.BarrarCero = NoNulo(rs, "Configuracion", "BarrarCero").toBool();
         e.SenyalAcustica = NoNulo(rs, "Configuracion", "SenyalAcustica").toInt();
         rs.Close();
@@ -196,7 +187,6 @@ bool WPrincipal::PasosConfiguracion() {
 
     InicializaGridManager();
     modulocb::CompruebaFormatoCB(cb.DriveCD);
-    if (ProgramaTerminado) return false;
     PonTextosIdioma();
 
     twips::PonTop(LBuscando, twips::De(TBIndicativo).Top);
@@ -214,7 +204,6 @@ bool WPrincipal::PasosConfiguracion() {
     cb.SesionQrz.clear();
     WebBio->setHtml(QString());
     TimerWebBrowser->start();
-    return true;
 }
 
 void WPrincipal::PonTextosIdioma() {
@@ -286,15 +275,13 @@ void WPrincipal::PonTextosIdioma() {
     GridManager->setToolTip(T("TTTFGLista"));
 }
 
-bool WPrincipal::PasoBaseDatos(const std::function<void()>& paso, const QString& ruta) {
+void WPrincipal::PasoBaseDatos(const std::function<void()>& paso, const QString& ruta) {
     for (;;) {
         int numero = 0;
         QString descripcion;
         try {
             paso();
-            return !ProgramaTerminado;
-        } catch (const prompt::UnscriptedPrompt&) {
-            throw;
+            return;
         } catch (const dao::DaoError& fallo) {
             numero = fallo.Number;
             descripcion = fallo.Description;
@@ -302,11 +289,11 @@ bool WPrincipal::PasoBaseDatos(const std::function<void()>& paso, const QString&
             numero = dao::ErrGeneric;
             descripcion = QString::fromLocal8Bit(fallo.what());
         }
-        if (!TrataFalloBaseDatos(numero, descripcion, ruta)) return false;
+        TrataFalloBaseDatos(numero, descripcion, ruta);
     }
 }
 
-bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion, const QString& ruta) {
+void WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion, const QString& ruta) {
     modulo::EstadoModulo& e = modulo::Estado();
     // The maintenance told the user this file is beyond repair and what follows: asking
     // again would find it as it is.
@@ -314,25 +301,20 @@ bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion, con
         modulo::TraceCallbook("Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion +
                               " (beyond repair)");
         SalirPrograma();
-        return false;
     }
     if (numero == dao::ErrAlreadyOpen) {
         prompt::MsgBox("DataBase already open. May be Bralto was already started", prompt::OKOnly, prompt::Critical,
                        Aviso);
         SalirPrograma();
-        return false;
     }
     if (numero == dao::ErrEngineCannotStart) modulo::TerminaYa();
     const QString fallo = "Error" + modulo::NumeroEnTexto(numero) + " " + e.Contexto + " " + descripcion;
     modulo::TraceCallbook(fallo);
-    if (prompt::MsgBox(fallo + "\r\n" + " Do you want to retry?", prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes) {
+    if (prompt::MsgBox(fallo + "\r\n" + " Do you want to retry?", prompt::YesNo, prompt::Critical, Aviso) != prompt::Yes)
         SalirPrograma();
-        return false;
-    }
     // A failure of the maintenance is told there; the step then runs again, so the
     // question comes again unless the cause has gone meanwhile.
     mantenimiento::CompactarLaBDDesdeArranque(CarpetaDatos + "/tablas.mdb");
-    if (ProgramaTerminado) return false;
     // The maintenance opens these two; the start-up does not keep them.
     for (dao::Database* db : {&e.dbDirecc, &e.dbLog}) {
         try {
@@ -340,7 +322,6 @@ bool WPrincipal::TrataFalloBaseDatos(int numero, const QString& descripcion, con
         } catch (const dao::DaoError&) {
         }
     }
-    return true;
 }
 
 void WPrincipal::AvisoSalir() {
@@ -350,7 +331,6 @@ void WPrincipal::AvisoSalir() {
         prompt::MsgBox("Configuration record missing", prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
         modulo::TraceCallbook("Configuration record missing in AvisoSalir (Bralto)");
         SalirPrograma();
-        return;
     }
     const QVariant sacar = rs.Fields("SacarAvCallb").Value();
     rs.Close();
@@ -365,30 +345,26 @@ void WPrincipal::AvisoSalir() {
 void WPrincipal::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Queued: the window is painted and the command link serving before a notice waits on the user.
-    if (!SeHaMostrado) QTimer::singleShot(0, this, [] { clave::AvisaPendiente(); });
+    if (!SeHaMostrado) QTimer::singleShot(0, this, [] { fin::Guarda(clave::AvisaPendiente); });
     SeHaMostrado = true;
 }
 
 void WPrincipal::closeEvent(QCloseEvent* event) {
-    // After the program end (only while a test keeps the process) nothing more runs.
-    if (ProgramaTerminado) {
-        event->accept();
-        return;
-    }
-    try {
-        AvisoSalir();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (const dao::DaoError& fallo) {
-        // The notice cannot be read: the user asked to close, so the program ends.
-        const QString texto = "Error" + modulo::NumeroEnTexto(fallo.Number) + " " + fallo.Description;
-        modulo::TraceCallbook(texto + " in AvisoSalir");
-        prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, Aviso);
-    }
-    if (!ProgramaTerminado && AvisoFrec->Cancelar) {
-        event->ignore();
-        return;
-    }
-    if (!ProgramaTerminado) SalirPrograma();
+    // Once the program is ending the window goes; nothing more runs.
     event->accept();
+    fin::Guarda([&] {
+        try {
+            AvisoSalir();
+        } catch (const dao::DaoError& fallo) {
+            // The notice cannot be read: the user asked to close, so the program ends.
+            const QString texto = "Error" + modulo::NumeroEnTexto(fallo.Number) + " " + fallo.Description;
+            modulo::TraceCallbook(texto + " in AvisoSalir");
+            prompt::MsgBox(texto, prompt::OKOnly, prompt::Critical, Aviso);
+        }
+        if (AvisoFrec->Cancelar) {
+            event->ignore();
+            return;
+        }
+        SalirPrograma();
+    });
 }

@@ -336,7 +336,7 @@ void WPrincipal::TBZip_Change() {
 
 void WPrincipal::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        Ayuda_Click();
+        Protegido([this] { Ayuda_Click(); });
         return;
     }
     // Enter presses the button that has the focus; elsewhere it presses the search

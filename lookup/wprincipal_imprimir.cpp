@@ -3,6 +3,7 @@
 #include "lookup/wprincipal.h"
 
 #include "lookup/modulocb.h"
+#include "platform/fin.h"
 #include "printing/imprimir.h"
 #include "shared/modulo.h"
 #include "shared/pais.h"
@@ -59,6 +60,7 @@ void PreparaImpresion(WPrincipal& w, DialogoImpresion& dialogo, bool etiquetas) 
         }
 
     dialogo.exec();
+    fin::RelanzaSiTerminado();
 }
 
 }  // namespace

@@ -98,8 +98,6 @@ void Compacta(const Paso& p) {
             if (direcc) Trace("Va a hacer DBEngine.CompactDatabase de " + ruta + " sobre " + ruta);
             dao::CompactInPlace(ruta);
             break;
-        } catch (const prompt::UnscriptedPrompt&) {
-            throw;
         } catch (const dao::DaoError& fallo) {
             if (fallo.Number == dao::ErrPermissionDenied && p.mensajesFijos) {
                 Trace(p.nombre + ": " + ruta + " cannot be written; left as it is");
@@ -216,8 +214,6 @@ bool CompactarLaBDDesdeArranque(const QString& rutaTablas) {
     try {
         CompactarLaBD();
         return true;
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
     } catch (const Abandonado&) {
         Trace("CompactarLaBD given up");
     } catch (const std::exception& fallo) {

@@ -25,13 +25,10 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace mantenimiento {
-
-class WProgreso;
 
 // ---- State --------------------------------------------------------------------------
 
@@ -54,9 +51,6 @@ struct EstadoMantenimiento {
 
     // The texts of the maintenance's keys, once read.
     std::optional<QHash<QString, QString>> Textos;
-
-    // Tests: run after each redraw of the progress window.
-    std::function<void(WProgreso&)> AlRefrescar;
 };
 
 EstadoMantenimiento& Estado();
@@ -108,8 +102,8 @@ void ReparaIOTA();
 void CompactarLaBD();
 // CompactarLaBD as the start-up runs it, with the tables file it opened or tried to open:
 // true when it ran to its end. A failure no step reported is shown (critical, "Warning !")
-// and traced as "Error N in CompactarLaBD. description"; nothing escapes but the test
-// prompts' own failure and the ends of the process.
+// and traced as "Error N in CompactarLaBD. description"; nothing escapes but an
+// interruption (platform/fin.h), such as the program's end.
 bool CompactarLaBDDesdeArranque(const QString& rutaTablas);
 
 void CompactarDirecc();

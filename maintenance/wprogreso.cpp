@@ -1,6 +1,7 @@
 #include "maintenance/wprogreso.h"
 
-#include "maintenance/mantenimiento.h"
+#include "maintenance/mantenimiento_pruebas.h"
+#include "platform/fin.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,9 +68,23 @@ void WProgreso::Refresh() {
     Atiende();
 }
 
+namespace {
+
+// What a test runs after each redraw (maintenance/mantenimiento_pruebas.h).
+std::function<void(WProgreso&)>& AlRefrescar() {
+    static std::function<void(WProgreso&)> accion;
+    return accion;
+}
+
+}  // namespace
+
+void PonAlRefrescar(std::function<void(WProgreso&)> accion) { AlRefrescar() = std::move(accion); }
+
 void WProgreso::Atiende() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (Estado().AlRefrescar) Estado().AlRefrescar(*this);
+    // The program ended in what was served: the maintenance goes no further.
+    fin::RelanzaSiTerminado();
+    if (AlRefrescar()) AlRefrescar()(*this);
 }
 
 }  // namespace mantenimiento

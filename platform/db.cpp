@@ -1,4 +1,4 @@
-#include "platform/db.h"
+#include "platform/db_pruebas.h"
 
 #include <sqlite3.h>
 
@@ -318,8 +318,16 @@ void ThrowIfJournalInClosedFolder(const QString& path, int rc) {
                                           "' cannot be written.");
 }
 
-bool g_injectStartFailure = false;
-int g_busyWaitMs = DBEngine::DefaultBusyWaitMs;
+// What tests may change of the engine (platform/db_pruebas.h).
+struct Pruebas {
+    bool falloArranque = false;
+    int esperaOcupadoMs = DBEngine::DefaultBusyWaitMs;
+};
+
+Pruebas& EstadoPruebas() {
+    static Pruebas p;
+    return p;
+}
 
 }  // namespace
 
@@ -728,11 +736,6 @@ bool Recordset::Eof() const {
     return !s.AtRow();
 }
 
-bool Recordset::BOF() const {
-    auto& s = Open(s_);
-    return s.fetched == 0 && !s.AtRow();
-}
-
 int Recordset::FieldCount() const { return static_cast<int>(Open(s_).types.size()); }
 
 Field Recordset::Fields(const QString& name) {
@@ -750,14 +753,15 @@ Field Recordset::Fields(int index) {
 }
 
 namespace {
-void OnlyForward(const detail::RecordsetState& s) {
+// A move back, or over the whole result, needs a recordset that is not forward-only.
+void RequiereDesplazable(const detail::RecordsetState& s) {
     if (s.forwardOnly) throw DaoError(ErrNotSupported, "Operation is not supported for this type of object.");
 }
 }  // namespace
 
 void Recordset::MoveFirst() {
     auto& s = Open(s_);
-    if (s.pos > 0) OnlyForward(s);
+    if (s.pos > 0) RequiereDesplazable(s);
     s.mode = detail::RecordsetState::None;
     s.pos = 0;
     if (!s.AtRow()) throw DaoError(ErrNoCurrentRecord, "No current record.");
@@ -772,7 +776,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MoveLast() {
     auto& s = Open(s_);
-    OnlyForward(s);
+    RequiereDesplazable(s);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
     if (s.fetched == 0) throw DaoError(ErrNoCurrentRecord, "No current record.");
@@ -791,7 +795,7 @@ bool Recordset::Updatable() const { return Open(s_).updatable; }
 
 void Recordset::FindFirst(const QString& criterion, const QVariantList& params) {
     auto& s = Open(s_);
-    OnlyForward(s);
+    RequiereDesplazable(s);
     s.mode = detail::RecordsetState::None;
     s.FetchAll();
     // The criterion is evaluated by the engine over the same query, row for row.
@@ -839,11 +843,6 @@ void Recordset::AddNew() {
     s.buffer.assign(s.types.size(), QVariant());
     s.changed.assign(s.types.size(), false);
     s.mode = detail::RecordsetState::Adding;
-}
-
-void Recordset::CancelUpdate() {
-    auto& s = Open(s_);
-    s.mode = detail::RecordsetState::None;
 }
 
 void Recordset::Update() {
@@ -1025,13 +1024,6 @@ long Database::ExecuteSecureDelete(const QString& sql, const QVariantList& param
     return n;
 }
 
-std::vector<QString> Database::TableNames() {
-    std::vector<QString> names;
-    Recordset rs = OpenRecordset("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-    for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.Fields(0).Value().toString());
-    return names;
-}
-
 std::vector<TableDefField> Database::TableFields(const QString& table) {
     Recordset t = OpenRecordset("SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE", {table});
     if (t.Eof()) throw DaoError(ErrItemNotFound, "Item not found in this collection: " + table);
@@ -1146,7 +1138,7 @@ Database OpenDatabaseFile(const QString& path, bool exclusive, bool readOnly) {
         ThrowIfJournalInClosedFolder(path, rc);
         ThrowSqlite(nullptr, rc, msg, path);
     }
-    sqlite3_busy_timeout(state->db, g_busyWaitMs);
+    sqlite3_busy_timeout(state->db, EstadoPruebas().esperaOcupadoMs);
     sqlite3_extended_result_codes(state->db, 0);
     // Reading the schema proves it is a database; nothing in the file changes here.
     char* err = nullptr;
@@ -1209,15 +1201,15 @@ DBEngine::DBEngine() {
 }
 
 DBEngine& DBEngine::Instance() {
-    if (g_injectStartFailure || sqlite3_initialize() != SQLITE_OK)
+    if (EstadoPruebas().falloArranque || sqlite3_initialize() != SQLITE_OK)
         throw DaoError(ErrEngineCannotStart, "Couldn't initialize the database engine.");
     static DBEngine engine;
     return engine;
 }
 
-void DBEngine::InjectStartFailureForTest(bool fail) { g_injectStartFailure = fail; }
+void InjectStartFailureForTest(bool fail) { EstadoPruebas().falloArranque = fail; }
 
-void DBEngine::SetBusyWaitForTest(int ms) { g_busyWaitMs = ms; }
+void SetBusyWaitForTest(int ms) { EstadoPruebas().esperaOcupadoMs = ms; }
 
 Workspace DBEngine::CreateWorkspace(const QString& name, const QString& user, const QString& password, int type) {
     if (user.compare("admin", Qt::CaseInsensitive) != 0 || !password.isEmpty())
@@ -1248,14 +1240,6 @@ Database DBEngine::CreateDatabase(const QString& path) {
     sqlite3_close_v2(db);
     if (rc2 != SQLITE_OK) throw DaoError(ErrCannotOpenFile, "Cannot create the database '" + path + "'.");
     return DefaultWorkspace().OpenDatabase(path, false);
-}
-
-void DBEngine::CompactDatabase(const QString& source, const QString& destination, int /*options*/) {
-    if (QFile::exists(destination)) throw DaoError(3204, "Database '" + destination + "' already exists.");
-    // Held exclusively for the copy, so no one changes it halfway.
-    Database src = detail::OpenDatabaseFile(source, true);
-    src.Execute("VACUUM INTO ?", {destination});
-    src.Close();
 }
 
 }  // namespace dao

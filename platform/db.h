@@ -131,7 +131,6 @@ public:
     Recordset& operator=(Recordset&&) noexcept;
 
     bool Eof() const;             // past the last row (true at once when there is none)
-    bool BOF() const;
     Field Fields(const QString& name);  // throws 3265 when the field is not in the query
     Field Fields(int index);            // from 0, select-list order
     int FieldCount() const;
@@ -150,7 +149,6 @@ public:
     void Edit();
     void AddNew();
     void Update();
-    void CancelUpdate();
     bool Updatable() const;
     void Close();
     bool IsOpen() const;
@@ -189,7 +187,6 @@ public:
     // Validity test of the old engine: TableDefs(table).Fields(field).Name; 3265
     // when either is missing. Names compare without regard to case.
     QString TableDefFieldName(const QString& table, const QString& field);
-    std::vector<QString> TableNames();
     std::vector<TableDefField> TableFields(const QString& table);  // 3265 if missing
 
     // A transaction a caller may hold across many updates.
@@ -237,15 +234,9 @@ public:
     Database OpenDatabase(const QString& path, bool exclusive = false, bool readOnly = false);
     // A new empty database file, opened shared; 3204 when the file exists.
     Database CreateDatabase(const QString& path);
-    // A compacted copy of a database that is not open, into a new file.
-    void CompactDatabase(const QString& source, const QString& destination, int options = 64);
 
-    // Tests: make the next engine start fail as if the library could not initialise.
-    static void InjectStartFailureForTest(bool fail);
-    // How long a write waits for another program's lock before 3260; databases opened
-    // afterwards take it. Tests shorten it.
+    // How long a write waits for another program's lock before 3260.
     static constexpr int DefaultBusyWaitMs = 5000;
-    static void SetBusyWaitForTest(int ms);
 
 private:
     DBEngine();

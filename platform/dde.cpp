@@ -1,5 +1,6 @@
 #include "platform/dde.h"
 
+#include "platform/fin.h"
 #include "platform/paths.h"
 
 #include <QFile>
@@ -87,7 +88,7 @@ bool UsuarioDelOtroLado(int fd, uid_t& uid) {
     return true;
 }
 
-// Sockets of live servers, removed when the process exits: the program's normal end is
+// Sockets of live servers, removed when the process exits as well: a program may end by
 // exit(), which runs no destructor of the window that owns the server.
 struct SocketVivo {
     std::string ruta;
@@ -219,18 +220,11 @@ struct Servidor::Conversacion {
 };
 
 Servidor::Servidor(QString servicio, QString topico, Manejadores manejadores, QObject* parent)
-    : QObject(parent), UsuarioPermitido(geteuid()), servicio_(std::move(servicio)), topico_(std::move(topico)),
+    : QObject(parent), servicio_(std::move(servicio)), topico_(std::move(topico)),
       manejadores_(std::move(manejadores)) {}
 
 Servidor::~Servidor() {
-    // Nothing is served any more: closing a conversation must not run a handler.
-    cola_.clear();
-    espera_.clear();
-    for (auto& c : conversaciones_) {
-        if (!c->socket) continue;
-        c->socket->disconnect(this);
-        c->socket->abort();
-    }
+    CierraTodas();
     if (servidor_) {
         servidor_->close();
         QuitaVivo(QFile::encodeName(ruta_));
@@ -286,6 +280,18 @@ void Servidor::Reanuda() {
 
 bool Servidor::Ocupado() const { return pausas_ > 0 || ejecutando_ > 0; }
 
+void Servidor::CierraTodas() {
+    // Closing a conversation must not run a handler.
+    cola_.clear();
+    espera_.clear();
+    for (auto& c : conversaciones_) {
+        c->cerrada = true;
+        if (!c->socket) continue;
+        c->socket->disconnect(this);
+        c->socket->abort();
+    }
+}
+
 void Servidor::Avisa(const QString& aviso) {
     if (manejadores_.Aviso) manejadores_.Aviso(aviso);
 }
@@ -294,7 +300,7 @@ void Servidor::NuevaConexion() {
     while (QLocalSocket* s = servidor_->nextPendingConnection()) {
         uid_t uid = 0;
         const bool conocido = UsuarioDelOtroLado(int(s->socketDescriptor()), uid);
-        if (!conocido || uid != UsuarioPermitido) {
+        if (!conocido || uid != geteuid()) {
             s->write(trama::Codifica(trama::Rechaza, "refused: this link serves its own user only"));
             s->flush();
             s->disconnectFromServer();
@@ -337,6 +343,10 @@ void Servidor::Atiende() {
     const QPointer<Servidor> vivo(this);
     ++profundidad_;
     for (;;) {
+        if (fin::Terminado()) {
+            CierraTodas();
+            break;
+        }
         Conversacion* c = nullptr;
         if (!Ocupado() && !espera_.empty()) {
             c = Busca(espera_.front());
@@ -367,7 +377,7 @@ void Servidor::Atiende() {
 void Servidor::Sirve(Conversacion& c) {
     const QPointer<Servidor> vivo(this);
     c.enCurso = true;
-    while (!c.cerrada) {
+    while (!c.cerrada && !fin::Terminado()) {
         char tipo = 0;
         QByteArray cuerpo;
         if (c.retenida) {
@@ -469,7 +479,8 @@ void Servidor::AtiendeTrama(Conversacion& c, char tipo, const QByteArray& cuerpo
 }
 
 void Servidor::Responde(Conversacion& c, char tipo, const QString& texto) {
-    if (c.cerrada || !c.socket || c.socket->state() != QLocalSocket::ConnectedState) return;
+    // A handler that ended the program leaves its frame unanswered too.
+    if (c.cerrada || fin::Terminado() || !c.socket || c.socket->state() != QLocalSocket::ConnectedState) return;
     c.socket->write(trama::Codifica(tipo, texto));
     c.socket->flush();
     // A client that sends and never reads would have its answers pile up here for ever.

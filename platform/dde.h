@@ -23,6 +23,8 @@
 //   included. While a poke or command handler runs and while the server is paused,
 //   requests (and topics) are answered at once; pokes and commands wait, each holding up
 //   its own conversation, and run afterwards in the order they came.
+// - Once the program is ending (platform/fin.h) nothing more is served: the
+//   conversations are closed unanswered, as the process's end closes them.
 // - At start a service name that still answers belongs to a running server and is left
 //   alone; a stale socket that nobody answers on is replaced. A server removes its
 //   socket when it closes and when the process exits.
@@ -35,7 +37,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -106,9 +107,6 @@ public:
     void Pausa();
     void Reanuda();
 
-    // The only user whose clients are served: this process's user. A test seam.
-    uid_t UsuarioPermitido;
-
 private:
     struct Conversacion;
     void NuevaConexion();
@@ -121,6 +119,8 @@ private:
     void Cierra(Conversacion& c, const QString& aviso);
     void Avisa(const QString& aviso);
     bool Ocupado() const;
+    // Every conversation closed unanswered; nothing of them is served any more.
+    void CierraTodas();
 
     QString servicio_, topico_, ruta_;
     Manejadores manejadores_;

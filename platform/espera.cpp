@@ -1,5 +1,7 @@
 #include "platform/espera.h"
 
+#include "platform/fin.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
@@ -78,9 +80,13 @@ bool EnHiloVentana() {
 
 bool Espera::Ejecuta() {
     if (terminada_) return true;
-    Retencion retencion;
-    // Returns early only when the program quits (every event loop is told to end).
-    bucle_.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        Retencion retencion;
+        // Returns early only when the program quits (every event loop is told to end).
+        bucle_.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // Ended meanwhile: what waited goes no further.
+    if (!terminada_) fin::RelanzaSiTerminado();
     return terminada_;
 }
 

@@ -25,6 +25,7 @@ public:
     Espera(const Espera&) = delete;
     Espera& operator=(const Espera&) = delete;
     // True when Termina ended it (at once when it came first), false when the program quit.
+    // When the program ended meanwhile (platform/fin.h), its end is thrown again.
     bool Ejecuta();
     void Termina();
 

@@ -1,4 +1,4 @@
-#include "platform/inet.h"
+#include "platform/inet_pruebas.h"
 
 #include "platform/codepage.h"
 #include "platform/espera.h"
@@ -228,7 +228,13 @@ public:
         curl_multi_add_handle(multi_, facil_);
         if (request.Abort) vigiaCancelar_.start();
         Actua(CURL_SOCKET_TIMEOUT, 0);  // under way before the loop's first turn
-        if (!espera.Ejecuta()) Fin(Abortado());  // the program quit meanwhile
+        try {
+            if (!espera.Ejecuta()) Fin(Abortado());  // the program quit meanwhile
+        } catch (...) {
+            // It ended meanwhile: the transfer is given up with the wait.
+            Fin(Abortado());
+            throw;
+        }
         return resultado;
     }
 
@@ -321,9 +327,21 @@ Request Inet::RequestFor(const QString& url) const {
     return r;
 }
 
+namespace {
+
+// The calls still to be refused as busy (platform/inet_pruebas.h).
+int& OcupadasDePrueba() {
+    static int n = 0;
+    return n;
+}
+
+}  // namespace
+
+void BusyForTest(int calls) { OcupadasDePrueba() = calls; }
+
 QByteArray Inet::Fetch(const QString& url) {
-    if (busyForTest_ > 0) {
-        --busyForTest_;
+    if (OcupadasDePrueba() > 0) {
+        --OcupadasDePrueba();
         throw InetError(ErrStillExecuting, QStringLiteral("Still executing last request"));
     }
     if (busy_.exchange(true)) throw InetError(ErrStillExecuting, QStringLiteral("Still executing last request"));

@@ -130,14 +130,10 @@ public:
     // The request OpenURL would make for this address with the present settings.
     Request RequestFor(const QString& url) const;
 
-    // Tests: the next n calls fail with 35764 as if a request were still running.
-    void BusyForTest(int calls) { busyForTest_ = calls; }
-
 private:
     QByteArray Fetch(const QString& url);
     std::atomic<bool> busy_{false};
     std::atomic<bool> cancel_{false};
-    int busyForTest_ = 0;
     std::unique_ptr<Connection> connection_;  // off the window thread
     std::unique_ptr<EnBucle> enBucle_;         // on it
 };

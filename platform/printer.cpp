@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/printer_pruebas.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,6 +20,17 @@ Error::Error(int number, const QString& description)
 namespace {
 
 constexpr double TwipsPorPunto = 20.0;
+
+// What a test makes of the printer (platform/printer_pruebas.h).
+struct Pruebas {
+    int papelRechazado = 0;
+    bool sinImpresoraSistema = false;
+};
+
+Pruebas& EstadoPruebas() {
+    static Pruebas p;
+    return p;
+}
 
 QPageSize::PageSizeId IdDe(int code) {
     switch (code) {
@@ -79,9 +90,6 @@ struct Printer::Impl {
     bool negrita = false, cursiva = false, subrayado = false;
     QColor tinta = Qt::black;
 
-    // Test seams.
-    int papelRechazado = 0;
-    bool sinImpresoraSistema = false;
     int enviados = 0;
 
     // The document under way.
@@ -94,7 +102,9 @@ struct Printer::Impl {
     bool fuenteCambiada = true;
     QColor tintaPuesta;
 
-    QPrinterInfo Sistema() const { return sinImpresoraSistema ? QPrinterInfo() : QPrinterInfo::defaultPrinter(); }
+    QPrinterInfo Sistema() const {
+        return EstadoPruebas().sinImpresoraSistema ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
+    }
 
     QSizeF Hoja() const {
         if (papel == vbPRPSUser) return propio;
@@ -262,7 +272,7 @@ int Printer::PaperSize() const { return d->papel; }
 
 bool Printer::SetPaperSize(int code) {
     if (code != vbPRPSUser && !KnownPaperSize(code)) code = vbPRPSA4;
-    if (code == d->papelRechazado) return false;
+    if (code == EstadoPruebas().papelRechazado) return false;
     if (code == vbPRPSUser && d->propio.isEmpty()) return false;
     if (FicheroPdf().isEmpty()) {
         const QPrinterInfo info = d->Sistema();
@@ -374,8 +384,6 @@ void Printer::KillDoc() {
 bool Printer::DocumentOpen() const { return d->qp != nullptr; }
 int Printer::JobsSent() const { return d->enviados; }
 
-void Printer::RefusePaperSize(int code) { d->papelRechazado = code; }
-void Printer::HideSystemPrinter(bool hidden) { d->sinImpresoraSistema = hidden; }
 
 namespace {
 std::unique_ptr<Printer>& Unica() {
@@ -389,6 +397,12 @@ Printer& ThePrinter() {
     return *Unica();
 }
 
-void ResetPrinter() { Unica().reset(); }
+void RefusePaperSize(int code) { EstadoPruebas().papelRechazado = code; }
+void HideSystemPrinter(bool hidden) { EstadoPruebas().sinImpresoraSistema = hidden; }
+
+void ResetPrinter() {
+    Unica().reset();
+    EstadoPruebas() = {};
+}
 
 }  // namespace printer

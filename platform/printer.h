@@ -110,11 +110,6 @@ public:
     // Documents sent to the printer so far.
     int JobsSent() const;
 
-    // Tests: the printer refuses this paper size (0: refuses none); and the system has
-    // no default printer whatever CUPS says.
-    void RefusePaperSize(int code);
-    void HideSystemPrinter(bool hidden);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -122,7 +117,5 @@ private:
 
 // The program's printer object, created at its first use.
 Printer& ThePrinter();
-// Tests: the next ThePrinter() is a new object with the device's own settings.
-void ResetPrinter();
 
 }  // namespace printer

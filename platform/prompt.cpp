@@ -1,4 +1,6 @@
-#include "platform/prompt.h"
+#include "platform/prompt_pruebas.h"
+
+#include "platform/fin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,14 +10,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <cstdio>
+#include <utility>
 
 namespace prompt {
 
 namespace {
 
-PromptScript* gActual = nullptr;
+Respondedor* gRespondedor = nullptr;
 
 QMessageBox::StandardButton BotonQt(Answer a) {
     switch (a) {
@@ -47,47 +48,13 @@ Answer Escape(Buttons buttons) {
     return Cancel;
 }
 
-QString NombreDe(Answer a) {
-    switch (a) {
-    case OK: return QStringLiteral("OK");
-    case Cancel: return QStringLiteral("Cancel");
-    case Abort: return QStringLiteral("Abort");
-    case Retry: return QStringLiteral("Retry");
-    case Ignore: return QStringLiteral("Ignore");
-    case Yes: return QStringLiteral("Yes");
-    case No: return QStringLiteral("No");
-    }
-    return {};
-}
-
-std::optional<Answer> LeeRespuesta(const QString& texto) {
-    bool numero = false;
-    const int n = texto.toInt(&numero);
-    for (Answer a : {OK, Cancel, Abort, Retry, Ignore, Yes, No})
-        if ((numero && n == a) || (!numero && texto.compare(NombreDe(a), Qt::CaseInsensitive) == 0)) return a;
-    return std::nullopt;
-}
-
-QString Describe(const Recorded& p) {
-    if (p.isFileDialog) return QStringLiteral("file dialog \"%1\"").arg(p.fileDialog.title);
-    return QStringLiteral("message box \"%1\" (title \"%2\")").arg(p.message.text, p.message.title);
-}
-
-[[noreturn]] void Falla(const Recorded& p, const QString& motivo) {
-    const QByteArray texto = (QStringLiteral("Unscripted prompt: ") + motivo + QStringLiteral(": ") + Describe(p)).toUtf8();
-    // Also on stderr: an exception leaving an event handler may be reported without its text.
-    std::fprintf(stderr, "%s\n", texto.constData());
-    std::fflush(stderr);
-    throw UnscriptedPrompt(texto.toStdString());
-}
-
-QString NadaPrevisto(const PromptScript& s, bool esArchivo) {
-    if (s.Exhausted()) return QStringLiteral("nothing left in the script");
-    return esArchivo ? QStringLiteral("the script's next step answers a message box")
-                     : QStringLiteral("the script's next step answers a file dialog");
-}
-
 QWidget* Padre() { return QApplication::activeWindow(); }
+
+// The chooser's answer, with the end of the program taken while it was open thrown again.
+std::optional<QString> Elegido(const std::optional<QString>& ruta) {
+    fin::RelanzaSiTerminado();
+    return ruta;
+}
 
 }  // namespace
 
@@ -164,21 +131,15 @@ QString WithDefaultExtension(const QString& path, const QString& defaultExtensio
 }  // namespace detail
 
 Answer MsgBox(const Message& message) {
-    if (PromptScript* s = PromptScript::Current()) {
-        Recorded r;
-        r.message = message;
-        bool answered = false;
-        const std::optional<QString> texto = s->Next(r, answered);
-        if (!answered) Falla(r, NadaPrevisto(*s, false));
-        const std::optional<Answer> a = texto ? LeeRespuesta(*texto) : std::nullopt;
-        if (!a) Falla(r, QStringLiteral("no answer given"));
-        const std::vector<Answer> posibles = detail::AnswersOf(message.buttons);
-        if (std::find(posibles.begin(), posibles.end(), *a) == posibles.end())
-            Falla(r, QStringLiteral("the box has no button ") + NombreDe(*a));
-        return *a;
+    fin::RelanzaSiTerminado();
+    if (gRespondedor) {
+        const Answer a = gRespondedor->Responde(message);
+        fin::RelanzaSiTerminado();
+        return a;
     }
     auto box = detail::CreateMessageBox(message, Padre());
     box->exec();
+    fin::RelanzaSiTerminado();
     if (auto* b = box->clickedButton())
         if (auto a = RespuestaDeBoton(box->standardButton(b))) return *a;
     return Escape(message.buttons);
@@ -198,19 +159,8 @@ Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& ti
 
 std::optional<QString> ShowOpen(const FileDialog& dialog) {
     constexpr int kArchivoDebeExistir = 4096, kRutaDebeExistir = 2048;
-    if (PromptScript* s = PromptScript::Current()) {
-        Recorded r;
-        r.isFileDialog = true;
-        r.fileDialog = dialog;
-        bool answered = false;
-        std::optional<QString> ruta = s->Next(r, answered);
-        if (!answered) Falla(r, NadaPrevisto(*s, true));
-        if (!ruta) return std::nullopt;
-        ruta = detail::WithDefaultExtension(*ruta, dialog.defaultExtension);
-        if ((dialog.flags & kArchivoDebeExistir) && !QFileInfo(*ruta).isFile())
-            Falla(r, QStringLiteral("the dialog accepts only an existing file, not ") + *ruta);
-        return ruta;
-    }
+    fin::RelanzaSiTerminado();
+    if (gRespondedor) return Elegido(gRespondedor->Elige(dialog));
 
     QFileDialog dlg(Padre(), dialog.title, dialog.initialFolder);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -222,81 +172,32 @@ std::optional<QString> ShowOpen(const FileDialog& dialog) {
     dlg.setDefaultSuffix(ext);
     if (!dialog.fileName.isEmpty()) dlg.selectFile(dialog.fileName);
     for (;;) {
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return Elegido(std::nullopt);
         const QString ruta = detail::WithDefaultExtension(dlg.selectedFiles().constFirst(), dialog.defaultExtension);
         const QFileInfo info(ruta);
         const bool falta = (dialog.flags & kArchivoDebeExistir) ? !info.isFile()
                            : (dialog.flags & kRutaDebeExistir) ? !info.dir().exists()
                                                                 : false;
-        if (!falta) return ruta;
+        if (!falta) return Elegido(ruta);
         QMessageBox::warning(&dlg, dialog.title, QDir::toNativeSeparators(ruta) + QStringLiteral("\n") +
                                                      QFileDialog::tr("File not found."));
+        fin::RelanzaSiTerminado();
     }
 }
 
 std::optional<QString> ShowFolder(const QString& title, const QString& initialFolder) {
-    if (PromptScript* s = PromptScript::Current()) {
-        Recorded r;
-        r.isFileDialog = true;
-        r.fileDialog.title = title;
-        r.fileDialog.initialFolder = initialFolder;
-        r.fileDialog.folder = true;
-        bool answered = false;
-        const std::optional<QString> ruta = s->Next(r, answered);
-        if (!answered) Falla(r, NadaPrevisto(*s, true));
-        if (ruta && !QFileInfo(*ruta).isDir())
-            Falla(r, QStringLiteral("the chooser gives only an existing folder, not ") + *ruta);
-        return ruta;
+    fin::RelanzaSiTerminado();
+    if (gRespondedor) {
+        FileDialog d;
+        d.title = title;
+        d.initialFolder = initialFolder;
+        d.folder = true;
+        return Elegido(gRespondedor->Elige(d));
     }
     const QString ruta = QFileDialog::getExistingDirectory(Padre(), title, initialFolder);
-    if (ruta.isEmpty()) return std::nullopt;
-    return ruta;
+    return Elegido(ruta.isEmpty() ? std::nullopt : std::optional<QString>(ruta));
 }
 
-PromptScript::PromptScript() : previous_(gActual) { gActual = this; }
-PromptScript::~PromptScript() { gActual = previous_; }
-PromptScript* PromptScript::Current() { return gActual; }
-
-PromptScript& PromptScript::Answer(prompt::Answer answer) {
-    queue_.push_back({false, answer, std::nullopt});
-    return *this;
-}
-
-PromptScript& PromptScript::ChooseFile(const QString& path) {
-    queue_.push_back({true, OK, path});
-    return *this;
-}
-
-PromptScript& PromptScript::CancelFile() {
-    queue_.push_back({true, Cancel, std::nullopt});
-    return *this;
-}
-
-PromptScript& PromptScript::Fallback(Handler handler) {
-    fallback_ = std::move(handler);
-    return *this;
-}
-
-QStringList PromptScript::Texts() const {
-    QStringList textos;
-    for (const Recorded& p : prompts_) textos << (p.isFileDialog ? p.fileDialog.title : p.message.text);
-    return textos;
-}
-
-std::optional<QString> PromptScript::Next(const Recorded& prompt, bool& answered) {
-    prompts_.push_back(prompt);
-    answered = false;
-    if (!queue_.empty()) {
-        // A step of the other kind stays queued: the test expected a different prompt here.
-        if (queue_.front().file != prompt.isFileDialog) return std::nullopt;
-        const Step paso = queue_.front();
-        queue_.pop_front();
-        answered = true;
-        return paso.file ? paso.path : std::optional<QString>(QString::number(paso.answer));
-    }
-    if (!fallback_) return std::nullopt;
-    answered = true;
-    return fallback_(prompt);
-}
+Respondedor* PonRespondedor(Respondedor* respondedor) { return std::exchange(gRespondedor, respondedor); }
 
 }  // namespace prompt

@@ -1,6 +1,7 @@
 #include "platform/secretos.h"
 
 #include "platform/fichero.h"
+#include "platform/fin.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -55,10 +56,17 @@ Respuesta Ejecuta(QKeychain::Job* job) {
     job->start();
     bucle.exec(QEventLoop::ExcludeUserInputEvents);
 
-    Respuesta r;
     if (!terminado) {
         QObject::disconnect(job, nullptr, &bucle, nullptr);
         job->setAutoDelete(true);
+    } else if (fin::Terminado()) {
+        delete job;
+    }
+    // The program ended meanwhile: what waited for the store goes no further.
+    fin::RelanzaSiTerminado();
+
+    Respuesta r;
+    if (!terminado) {
         r.error = QStringLiteral("no answer from the secret store within %1 s").arg(EsperaMs() / 1000.0);
         return r;
     }

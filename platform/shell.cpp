@@ -1,4 +1,6 @@
-#include "platform/shell.h"
+#include "platform/shell_pruebas.h"
+
+#include "platform/fin.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -57,7 +59,7 @@ bool ShellExecuteOpen(const QString& target, AlFallar alFallar) {
                              motivo = estado == QProcess::NormalExit
                                           ? kAbridor + QStringLiteral(": exit status %1").arg(codigo)
                                           : kAbridor + QStringLiteral(": ") + abridor->errorString();
-                         if (alFallar) alFallar(motivo);
+                         if (alFallar) fin::Guarda([&] { alFallar(motivo); });
                      });
     abridor->start(kAbridor, {Argumento(target)});
     if (abridor->waitForStarted()) return true;

@@ -1,9 +1,8 @@
 // Opening a file, web address or mailto: target with the desktop's opener (xdg-open).
-// Tests install a recorder instead, so nothing is really opened.
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
 #include <functional>
 
 namespace shell {
@@ -18,20 +17,8 @@ bool EsFichero(const QString& target);
 // Hands the target to the desktop's opener: a web or mailto: address as it stands,
 // anything else as a file path (made absolute). False when the opener could not be
 // started (alFallar is told at once). The opener works on: when it ends reporting a
-// failure, alFallar is told later, from the event loop.
+// failure, alFallar is told later, from the event loop, under the end's guard
+// (platform/fin.h).
 bool ShellExecuteOpen(const QString& target, AlFallar alFallar = {});
-
-// Test double: while one exists, targets are recorded and not opened.
-class ShellRecorder {
-public:
-    ShellRecorder();
-    ~ShellRecorder();
-    QStringList Opened;
-    // When not empty, every target is recorded and then reported failed with this text.
-    QString Failure;
-    static ShellRecorder* Current();
-private:
-    ShellRecorder* previous_;
-};
 
 }  // namespace shell

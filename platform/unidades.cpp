@@ -1,4 +1,4 @@
-#include "platform/unidades.h"
+#include "platform/unidades_pruebas.h"
 
 #include <QDir>
 #include <QFile>

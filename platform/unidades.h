@@ -21,7 +21,6 @@
 #include <QString>
 #include <QTreeWidget>
 
-#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -35,8 +34,6 @@ struct Unidad {
 
 // The mounted file systems now.
 std::vector<Unidad> Montajes();
-// Tests: a list of their own in place of the system's (nullptr gives the system's back).
-void PonFuenteMontajes(std::function<std::vector<Unidad>()> fuente);
 
 // The index of the drive that holds `ruta` (an absolute path), -1 when none does.
 int UnidadDe(const std::vector<Unidad>& lista, const QString& ruta);

@@ -1,5 +1,7 @@
 #include "platform/windows.h"
 
+#include "platform/fin.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -270,6 +272,8 @@ bool SendClose(const Ventana& ventana, int timeoutMs) {
     if (!ventana.EsPropia()) return CierraX(ventana.x11, timeoutMs);
     if (!CuentaComoVentana(ventana.widget)) return true;
     ventana.widget->close();
+    // Its close ended the program: the sender goes no further.
+    fin::RelanzaSiTerminado();
     return !CuentaComoVentana(ventana.widget);
 }
 

@@ -57,7 +57,8 @@ bool IsWindow(const Ventana& ventana);
 bool IsWindowVisible(const Ventana& ventana);
 
 // Asks the window to close and waits until it is gone. Our own widget: close(), which
-// returns at once; a closeEvent that refuses leaves it there. Another program's window:
+// returns at once; a closeEvent that refuses leaves it there, one that ends the program
+// (platform/fin.h) has its end thrown again here. Another program's window:
 // a WM_DELETE_WINDOW client message, then up to timeoutMs for it to be destroyed, or
 // unmapped when it was mapped. True when the window is gone.
 bool SendClose(const Ventana& ventana, int timeoutMs = EsperaCierreMs);

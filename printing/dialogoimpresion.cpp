@@ -3,6 +3,7 @@
 #include "printing/formato.h"
 
 #include "platform/db.h"
+#include "platform/fin.h"
 #include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/prompt.h"
@@ -163,9 +164,11 @@ DialogoImpresion::DialogoImpresion(QWidget* padre, const QString& nombre, const 
     BCambiarFormato = boton("BCambiarFormato", "Cambiar &formato", "formato");
     BImprimir->setDefault(true);
 
-    connect(BImprimir, &QPushButton::clicked, this, [this] { BImprimir_Click(); });
-    connect(BCancelar, &QPushButton::clicked, this, [this] { BCancelar_Click(); });
-    connect(BCambiarFormato, &QPushButton::clicked, this, [this] { BCambiarFormato_Click(); });
+    // Under the end's guard: their messages wait on the user in loops of their own, in
+    // which the program may end.
+    connect(BImprimir, &QPushButton::clicked, this, [this] { fin::Guarda([this] { BImprimir_Click(); }); });
+    connect(BCancelar, &QPushButton::clicked, this, [this] { fin::Guarda([this] { BCancelar_Click(); }); });
+    connect(BCambiarFormato, &QPushButton::clicked, this, [this] { fin::Guarda([this] { BCambiarFormato_Click(); }); });
 }
 
 EtiquetaMuestra* DialogoImpresion::Muestra(int linea) const {
@@ -303,7 +306,7 @@ void DialogoImpresion::keyPressEvent(QKeyEvent* evento) {
         BCancelar->click();
         return;
     case Qt::Key_F1:
-        modulo::AbreAyuda();
+        fin::Guarda(modulo::AbreAyuda);
         return;
     default:
         // Enter presses the focused button or the default one, once.

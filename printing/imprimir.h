@@ -89,7 +89,6 @@ public:
     FormatoLinea Formato[NumLineas];
     bool YdImpr[NumLineas] = {};
     int TopIndicativo = 0;
-    int HelpContextID = 0;
 
     // ---- Controls --------------------------------------------------------------------
     QGroupBox* FMuestra;

@@ -36,7 +36,6 @@ WImprDirecc::WImprDirecc(QWidget* padre) : DialogoImpresion(padre, "WImprDirecc"
 bool WImprDirecc::Carga() {
     TopIndicativo = twips::De(Lindicativo).Top;
     PonTextosComunes();
-    HelpContextID = 52;
     if (!CargaValoresCampos()) {
         close();
         return false;

@@ -64,7 +64,6 @@ bool WImprEtiqDirecc::Carga() {
     TBNroEtiq->setToolTip(TextoIdioma("TTTNroEtiq"));
     LPrimeraEtiqueta->setText(TextoIdioma("NroPrimEtiq") + ":");
     TBPrimeraEtiqueta->setToolTip(TextoIdioma("TTTNroPrimEtiq"));
-    HelpContextID = 54;
     if (!CargaValoresCampos() || !CargaEtiquetaUsuario()) {
         close();
         return false;

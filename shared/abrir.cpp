@@ -80,7 +80,7 @@ void Abrir(const Clase& c, bool exclusivo) {
                 Trace("Error" + NumeroEnTexto(n) + c.rutina + descripcion);
                 try {
                     (e.*c.database).Close();
-                } catch (...) {
+                } catch (const std::exception&) {
                 }
                 switch (n) {
                 case dao::ErrAlreadyOpen:

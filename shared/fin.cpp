@@ -3,23 +3,18 @@
 #include "shared/modulo.h"
 #include "shared/ignorando.h"
 
+#include "platform/fin.h"
 #include "platform/prompt.h"
 #include "platform/windows.h"
 
 #include <QApplication>
 #include <QPointer>
 
-#include <cstdlib>
 #include <exception>
 
 namespace modulo {
 
 namespace {
-
-GanchoFin& Gancho() {
-    static GanchoFin gancho;
-    return gancho;
-}
 
 bool ExisteVentana(const QString& titulo) { return windows::FindWindow(titulo).has_value(); }
 
@@ -42,8 +37,6 @@ std::vector<QPointer<QWidget>> VentanasCargadas() {
 }
 
 }  // namespace
-
-void PonGanchoFin(GanchoFin gancho) { Gancho() = std::move(gancho); }
 
 void PonLectorIndicativo(std::function<QString()> lector) { Estado().LectorIndicativo = std::move(lector); }
 
@@ -86,17 +79,10 @@ void FinPrograma() {
     }
 
     Ignorando([] { Trace("Just about to END Doruna"); });
-    if (Gancho()) {
-        Gancho()("FinPrograma");
-        return;
-    }
-    std::exit(0);
+    fin::Termina(0, "FinPrograma");
 }
 
-void TerminaYa(int codigo) {
-    if (Gancho()) Gancho()("TerminaYa");
-    std::exit(codigo);
-}
+void TerminaYa(int codigo) { fin::Termina(codigo, "TerminaYa"); }
 
 void DescargaFormularios() {
     for (;;) {

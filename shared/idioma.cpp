@@ -1,7 +1,8 @@
 // Language texts, URL templates, the language settings and the help file.
 #include "shared/modulo.h"
-#include "shared/eleccion_idioma.h"
+#include "shared/idioma_pruebas.h"
 
+#include "platform/fin.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
 #include "platform/traduccion.h"
@@ -35,6 +36,7 @@ int EligeIdioma() {
     bool ok = false;
     const QString elegido = QInputDialog::getItem(nullptr, "Bralto", "Choose the program's language:", nombres, 1,
                                                   false, &ok);
+    fin::RelanzaSiTerminado();
     const int i = nombres.indexOf(elegido);
     return ok && i >= 0 ? i + 1 : 2;
 }

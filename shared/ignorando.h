@@ -1,19 +1,16 @@
 // Steps of a program end whose failures are skipped, one by one.
 #pragma once
 
-#include "platform/prompt.h"
+#include <exception>
 
 namespace modulo {
 
-// Runs one step and skips its failure. A prompt a test did not script still fails the
-// test instead of being taken for a failing step.
+// Runs one step and skips its failure. The program's end goes on up (it is no failure).
 template <class F>
 void Ignorando(F&& paso) {
     try {
         paso();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 

@@ -160,8 +160,7 @@ void FiltraTextoNumerico(QLineEdit* caja, int maxEnteros, int maxDecimales);
 // callsign box holds text it first asks whether to end: No returns at once and the
 // caller goes on. Then it marks Bralto not running (table Bralto, Activo) when no Bralto
 // main window is found, closes a running Pexwin, closes the workspaces and ends the
-// process. Every failure after the question is skipped. Callers must expect both a
-// return and no return.
+// program (fin::Termina, exit code 0). Every failure after the question is skipped.
 void FinPrograma();
 // The main window tells FinPrograma what its callsign box TBIndicativo holds.
 void PonLectorIndicativo(std::function<QString()> lector);
@@ -183,10 +182,5 @@ void ControlAdminVista();
 void ControlAdminVista(int numero, const QString& descripcion);
 // Ends the program at once, without the ordered end.
 [[noreturn]] void TerminaYa(int codigo = 1);
-// Tests replace the ends of the process: the hook is called with "FinPrograma" (in place
-// of its final exit, after every earlier step has run; FinPrograma then returns) or
-// "TerminaYa", and may throw to unwind the caller.
-using GanchoFin = std::function<void(const char* cual)>;
-void PonGanchoFin(GanchoFin gancho);
 
 }  // namespace modulo

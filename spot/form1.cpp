@@ -5,6 +5,7 @@
 #include "spot/module1.h"
 #include "spot/navegacion.h"
 #include "spot/spot.h"
+#include "platform/fin.h"
 #include "platform/navegador.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -39,7 +40,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->accept();
-        if (principal_) principal_->Descarga();
+        if (principal_) fin::Guarda([this] { principal_->Descarga(); });
     }
 
 private:
@@ -139,13 +140,16 @@ void Form1::CreaControles() {
 }
 
 void Form1::ConectaEventos() {
-    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
-    connect(BMinimizar, &QPushButton::clicked, this, &Form1::BMinimizar_Click);
-    connect(CBMode, &QCheckBox::toggled, this, &Form1::CBMode_Click);
-    connect(CBWarning, &QCheckBox::toggled, this, &Form1::CBWarning_Click);
-    connect(OBLocator0, &QRadioButton::toggled, this, &Form1::OBLocator0_Click);
-    connect(OBLocator4, &QRadioButton::toggled, this, &Form1::OBLocator4_Click);
-    connect(OBLocator6, &QRadioButton::toggled, this, &Form1::OBLocator6_Click);
+    auto enlaza = [this](auto* emisor, auto senyal, void (Form1::*metodo)()) {
+        connect(emisor, senyal, this, [this, metodo] { fin::Guarda([this, metodo] { (this->*metodo)(); }); });
+    };
+    enlaza(Timer1, &QTimer::timeout, &Form1::Timer1_Timer);
+    enlaza(BMinimizar, &QPushButton::clicked, &Form1::BMinimizar_Click);
+    enlaza(CBMode, &QCheckBox::toggled, &Form1::CBMode_Click);
+    enlaza(CBWarning, &QCheckBox::toggled, &Form1::CBWarning_Click);
+    enlaza(OBLocator0, &QRadioButton::toggled, &Form1::OBLocator0_Click);
+    enlaza(OBLocator4, &QRadioButton::toggled, &Form1::OBLocator4_Click);
+    enlaza(OBLocator6, &QRadioButton::toggled, &Form1::OBLocator6_Click);
 }
 
 void Form1::PonTextos() {
@@ -232,8 +236,6 @@ void Form1::GuardaOpcion(const QString& sentencia) {
         dao::Database db = WRKConfig.OpenDatabase(FicheroConfig, false);
         db.Execute(sentencia);
         db.Close();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
     } catch (const std::exception& fallo) {
         const auto* dao = dynamic_cast<const dao::DaoError*>(&fallo);
         const QString texto = "Error" + modulo::NumeroEnTexto(dao ? dao->Number : dao::ErrGeneric) +
@@ -268,7 +270,7 @@ void Form1::OBLocator6_Click() {
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
-    Descarga();
+    fin::Guarda([this] { Descarga(); });
 }
 
 void Form1::DestruyeAplicacion() { static_cast<VentanaAplicacion*>(Aplicacion)->Destruye(); }

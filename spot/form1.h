@@ -2,12 +2,14 @@
 // the spot service's answers. The window is the program.
 //
 // - Carga() is the window's Load: the whole start-up, run before the window is first
-//   shown; false when the start-up ended the program (its message has been shown).
+//   shown. A start-up that fails ends the program (fin::FinDelPrograma) once its message
+//   has been shown.
 // - A close request to the window or to the hidden application window titled "Pexwin"
 //   runs Descarga() once: the place and state are stored, transfers still running are
 //   aborted, the databases and workspaces are closed, both windows are destroyed and the
-//   event loop is told to end. A sender that waits until a window is gone may then open
-//   the databases exclusively.
+//   program ends. A sender that waits until a window is gone may then open the databases
+//   exclusively.
+// - The handlers run under the end's guard (platform/fin.h).
 // - Timer1 polls the log every second (Timer1_Timer); a tick while an earlier poll
 //   still runs (its confirmation box is open) does nothing.
 // - Measures are twips: the window's inside through PosX/PosY/Alto/Ancho, the controls'
@@ -36,7 +38,8 @@ public:
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    bool Carga();
+    void Carga();
+    // The Unload: ends the program, the first time.
     void Descarga();
     bool Descargado() const { return descargado_; }
 
@@ -95,8 +98,6 @@ signals:
     void PaginaMostrada();
     // A poll has run to its end.
     void SondeoHecho();
-    // The shutdown has run: the program ends (main() quits its event loop).
-    void Terminado();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 #include "spot/module1.h"
 #include "spot/navegacion.h"
 #include "spot/url_helper.h"
+#include "platform/fin.h"
 #include "platform/navegador.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -67,6 +68,9 @@ QString NumeroConBlanco(double n) {
     return n < 0 ? t : " " + t;
 }
 
+// The start-up's end: what it has said is all the user hears.
+[[noreturn]] void FinArranque() { fin::Termina(0, "Form1.Load"); }
+
 QString DescripcionDe(const std::exception& fallo, int& numero) {
     const auto* dao = dynamic_cast<const dao::DaoError*>(&fallo);
     numero = dao ? dao->Number : dao::ErrGeneric;
@@ -75,7 +79,7 @@ QString DescripcionDe(const std::exception& fallo, int& numero) {
 
 }  // namespace
 
-bool Form1::Carga() {
+void Form1::Carga() {
     module1::EstadoModulo& e = module1::Estado();
     const QString programa = paths::CarpetaPrograma();
 
@@ -91,7 +95,7 @@ bool Form1::Carga() {
         FicheroConfig = module1::LeeIniConfig();
         if (!QFileInfo(FicheroConfig).isFile()) {
             NoExiste(FicheroConfig, "Please select a valid configuration file.");
-            throw module1::FinPexwin();
+            FinArranque();
         }
         dbConfig = WRKConfig.OpenDatabase(FicheroConfig, false);
         Trace("Using Config: " + FicheroConfig);
@@ -100,13 +104,13 @@ bool Form1::Carga() {
             dao::Recordset rs = dbConfig.OpenRecordset("SELECT Numero FROM Version;");
             if (rs.Eof()) {
                 Mensaje("Error in select Version");
-                throw module1::FinPexwin();
+                FinArranque();
             }
             const QVariant numero = rs.Fields("Numero").Value();
             // A version that says nothing is no newer than the oldest.
             if (numero.isNull() || numero.toDouble() < 3.1451) {
                 Mensaje("You must use Doruna 3.1 buid 451 or later in order to use Pexwin");
-                throw module1::FinPexwin();
+                FinArranque();
             }
             Trace("Doruna version" + NumeroConBlanco(numero.toDouble()));
             rs.Close();
@@ -115,7 +119,7 @@ bool Form1::Carga() {
             dao::Recordset rs = dbConfig.OpenRecordset("SELECT IndicativoPrincipal,Locator,Idioma FROM Configuracion;");
             if (rs.Eof()) {
                 Mensaje("Error in select CONFIG");
-                throw module1::FinPexwin();
+                FinArranque();
             }
             e.IndDefecto = Texto(rs, "IndicativoPrincipal");
             e.LocDefecto = Texto(rs, "Locator");
@@ -131,7 +135,7 @@ bool Form1::Carga() {
                 "FROM Configuracion2;");
             if (rs.Eof()) {
                 Mensaje("Error in select CONFIG2");
-                throw module1::FinPexwin();
+                FinArranque();
             }
             const int posY = Twips(Numero(rs, "PosYPexwin"));
             const int posX = Twips(Numero(rs, "PosXPexwin"));
@@ -157,7 +161,7 @@ bool Form1::Carga() {
         const QString log = module1::LeeIniLog();
         if (!QFileInfo(log).isFile()) {
             NoExiste(log, "Please select a valid log file.");
-            throw module1::FinPexwin();
+            FinArranque();
         }
         module1::AbreLog(log);
         Trace("Using Log: " + log);
@@ -170,10 +174,8 @@ bool Form1::Carga() {
         const QLocale local = QLocale::system();
         Trace("UltFechaHora=" + local.toString(e.UltFechaHora.date(), QLocale::ShortFormat) + " " +
               e.UltFechaHora.time().toString("HH:mm:ss"));
-    } catch (const module1::FinPexwin&) {
+    } catch (const fin::FinDelPrograma&) {
         CierraBasesDatos();
-        return false;
-    } catch (const prompt::UnscriptedPrompt&) {
         throw;
     } catch (const std::exception& fallo) {
         int numero = 0;
@@ -182,13 +184,12 @@ bool Form1::Carga() {
         Trace(mensaje);
         prompt::MsgBox(mensaje, prompt::OKOnly, prompt::Critical, Titulo);
         CierraBasesDatos();
-        return false;
+        FinArranque();
     }
 
     PonTextos();
     Timer1->start();
     Trace("Just about to end Form.Load");
-    return true;
 }
 
 // The spot settings, in a query of their own: a configuration database of an older
@@ -204,8 +205,6 @@ void Form1::LeeAjustesSpot() {
             e.IndYoMismo = Texto(rs, "IndYoMismo");
         }
         rs.Close();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
     } catch (const std::exception& fallo) {
         int numero = 0;
         const QString descripcion = DescripcionDe(fallo, numero);
@@ -266,5 +265,5 @@ void Form1::Descarga() {
     CierraBasesDatos();
     hide();
     DestruyeAplicacion();
-    emit Terminado();
+    fin::Termina(0, "Form1.Unload");
 }

@@ -61,8 +61,6 @@ void Form1::Timer1_Timer() {
     std::optional<spot::RegistroLog> leido;
     try {
         leido = LeeUltimoQso();
-    } catch (const prompt::UnscriptedPrompt&) {
-        throw;
     } catch (const dao::DaoError& fallo) {
         FalloSondeo(fallo.Number, fallo.Description);
         return;
@@ -94,8 +92,6 @@ void Form1::Timer1_Timer() {
         const prompt::Answer respuesta =
             prompt::MsgBox(pregunta + "\r\n" + spot::TextoSpot(*v, OpcionLocators()), prompt::YesNo,
                            prompt::Question, "Pexwin", prompt::Default1, true);
-        // Closed while the question was open: the databases are gone.
-        if (descargado_) return;
         enviar = respuesta == prompt::Yes;
         Trace(enviar ? "User has confirmed" : "User has not confirmed");
     } else {

@@ -1,6 +1,7 @@
 // Pexwin's readers of the two database paths in the logging program's INI file.
 #include "spot/module1.h"
 
+#include "platform/fin.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -32,7 +33,7 @@ QString LeeIniConfig() { return LeeRuta("LastOpenConfig").value_or(paths::Carpet
 
 QString LeeIniLog() {
     const std::optional<QString> ruta = LeeRuta("LastOpenLog");
-    if (!ruta) throw FinPexwin();
+    if (!ruta) fin::Termina(0, "LeeIniLog");
     return *ruta;
 }
 

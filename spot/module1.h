@@ -10,8 +10,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <stdexcept>
-
 namespace module1 {
 
 struct EstadoModulo {
@@ -35,12 +33,6 @@ struct EstadoModulo {
 
 EstadoModulo& Estado();
 void ReiniciaEstado();
-
-// Thrown where the program ends during its start-up: the start-up returns with it, and
-// main() ends. What was to be said has been said.
-struct FinPexwin : std::runtime_error {
-    FinPexwin() : std::runtime_error("Pexwin ends") {}
-};
 
 // ---- The log database ------------------------------------------------------------------
 // How long a poll's read of the log waits for another program's lock: a commit of the
@@ -69,7 +61,7 @@ QString FicheroIni();  // program folder + "/Doruna.ini"
 // The configuration database's path; after the failure message, "config.mdb" of the
 // program folder.
 QString LeeIniConfig();
-// The log database's path; after the failure message the program ends (FinPexwin).
+// The log database's path; after the failure message the program ends (fin::Termina).
 QString LeeIniLog();
 
 }  // namespace module1

@@ -1,5 +1,5 @@
 // Bralto: the main window is the program. Its Load brings everything up before it is
-// first shown; its close ends the program.
+// first shown; its close ends the program (platform/fin.h): main() returns the end's code.
 //
 // Two switches for scripts, both acting at the window's first paint:
 //   BRALTO_SCREENSHOT=<file.png>  saves a picture of the main window there and quits;
@@ -10,6 +10,7 @@
 #include "lookup/enlace_dde.h"
 #include "lookup/wprincipal.h"
 
+#include "platform/fin.h"
 #include "platform/pantallas.h"
 
 #include <QApplication>
@@ -33,7 +34,13 @@ int main(int argc, char** argv) {
     pantallas::MantenVentanasEnPantalla();
 
     WPrincipal ventana;
-    if (!ventana.Carga()) return 0;
+    // The start-up's end, or one a handler took while it ran, ends here.
+    try {
+        ventana.Carga();
+        fin::RelanzaSiTerminado();
+    } catch (const fin::FinDelPrograma& f) {
+        return f.Codigo;
+    }
     EnlaceDDE enlace(ventana);
     enlace.Inicia();
 
@@ -62,5 +69,8 @@ int main(int argc, char** argv) {
     }
 
     ventana.show();
-    return app.exec();
+    const int codigo = app.exec();
+    // The loop ended for the program's end: its code.
+    if (const fin::FinDelPrograma* f = fin::Tomado()) return f->Codigo;
+    return codigo;
 }

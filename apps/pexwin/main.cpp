@@ -1,11 +1,13 @@
 // Pexwin: the window is the program. Its Load brings everything up before it is first
-// shown; a close request to it (or to its hidden application window) ends the program.
+// shown; a close request to it (or to its hidden application window) ends the program
+// (platform/fin.h): main() returns the end's code.
 //
 // PEXWIN_SCREENSHOT=<file.png> saves a picture of the window and quits, without storing
 // its place: once the first poll has run and the page it sent for (if any) is shown.
 #include "spot/form1.h"
 #include "spot/navegacion.h"
 
+#include "platform/fin.h"
 #include "platform/pantallas.h"
 
 #include <QApplication>
@@ -39,8 +41,12 @@ int main(int argc, char** argv) {
     pantallas::MantenVentanasEnPantalla();
 
     Form1 ventana;
-    if (!ventana.Carga()) return 0;
-    QObject::connect(&ventana, &Form1::Terminado, &app, &QCoreApplication::quit);
+    try {
+        ventana.Carga();
+        fin::RelanzaSiTerminado();
+    } catch (const fin::FinDelPrograma& f) {
+        return f.Codigo;
+    }
 
     const QString captura = qEnvironmentVariable("PEXWIN_SCREENSHOT");
     if (!captura.isEmpty()) {
@@ -59,5 +65,7 @@ int main(int argc, char** argv) {
     }
 
     ventana.show();
-    return app.exec();
+    const int codigo = app.exec();
+    if (const fin::FinDelPrograma* f = fin::Tomado()) return f->Codigo;
+    return codigo;
 }

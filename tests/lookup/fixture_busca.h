@@ -4,7 +4,7 @@
 
 #include "callbooks/callbook_api.h"
 #include "callbooks/callbookwriter.h"
-#include "lookup/libcallbook.h"
+#include "lookup/libcallbook_pruebas.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_cd.h"
 #include "lookup/registros.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lookup/enlinea.h"
+#include "platform/inet_pruebas.h"
 #include "tests/lookup/fixture_busca.h"
 #include "tests/support/testserver.h"
 
@@ -53,6 +54,7 @@ protected:
     void TearDown() override {
         BuscaTest::TearDown();
         enlinea::ReiniciaEstado();
+        inet::BusyForTest(0);
         qunsetenv("DORUNA_CA_FILE");
     }
 

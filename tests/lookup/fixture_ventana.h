@@ -5,14 +5,15 @@
 
 #include "datafolder.h"
 #include "lookup/modulocb.h"
-#include "lookup/salir.h"
 #include "lookup/wavisofrec.h"
 #include "lookup/wprincipal.h"
+#include "maintenance/mantenimiento_pruebas.h"
 #include "platform/twips.h"
 #include "platform/db.h"
-#include "platform/prompt.h"
-#include "platform/shell.h"
+#include "platform/fin_pruebas.h"
+#include "platform/shell_pruebas.h"
 #include "shared/modulo.h"
+#include "tests/support/promptscript.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -37,17 +38,13 @@
 #include <cmath>
 #include <memory>
 
-// Thrown by the shared module's ends of the process (FinPrograma, TerminaYa), which
-// leave the caller no way on.
-struct FinInmediato {};
-
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class VentanaTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     QString prog;                // the program folder
-    QStringList fines;           // "SalirPrograma", "FinPrograma", "TerminaYa", in order
+    QStringList fines;           // "SalirPrograma", "FinPrograma", "TerminaYa", in order (Fines)
     std::unique_ptr<prompt::PromptScript> script;
     std::unique_ptr<shell::ShellRecorder> abiertos;
     std::unique_ptr<WPrincipal> w;
@@ -56,11 +53,6 @@ protected:
         CarpetaNueva("doruna");
         modulo::ReiniciaEstado();
         modulocb::ReiniciaEstado();
-        modulo::PonGanchoFin([this](const char* cual) {
-            fines << cual;
-            throw FinInmediato{};
-        });
-        PonGanchoSalir([this] { fines << "SalirPrograma"; });
         QApplication::setQuitOnLastWindowClosed(false);
         abiertos = std::make_unique<shell::ShellRecorder>();
     }
@@ -69,9 +61,9 @@ protected:
         w.reset();
         script.reset();
         abiertos.reset();
-        PonGanchoSalir(nullptr);
+        fin::Olvida();
+        mantenimiento::PonAlRefrescar(nullptr);
         modulo::ReiniciaEstado();
-        modulo::PonGanchoFin(nullptr);
         modulocb::ReiniciaEstado();
         qunsetenv("DORUNA_DIR");
     }
@@ -80,6 +72,7 @@ protected:
     // the module starts afresh and so does the prompt script.
     void CarpetaNueva(const QString& nombre) {
         w.reset();
+        fin::Olvida();
         prog = dir.path() + "/" + nombre;
         datafolder::CreaCarpetaPrograma(prog);
         qputenv("DORUNA_DIR", prog.toUtf8());
@@ -90,13 +83,29 @@ protected:
         script = std::make_unique<prompt::PromptScript>();
     }
 
-    // A new main window (the fallback data folder inside the test folder) and its Load.
+    // A new main window (the fallback data folder inside the test folder) and its Load:
+    // a new run of the program, which the end of an earlier one does not stop.
     WPrincipal& Ventana() {
+        w.reset();
+        if (const fin::FinDelPrograma* f = fin::Tomado()) fines << f->Origen;
+        fin::Olvida();
         w = std::make_unique<WPrincipal>();
         w->CarpetaDatosAlternativa = dir.file("alternativa");
         return *w;
     }
-    bool Arranca() { return Ventana().Carga(); }
+    // False when the start-up ended the program.
+    bool Arranca() {
+        return SinFin([this] { Ventana().Carga(); });
+    }
+    // Runs what may end the program: false when it did, the end then in Fines().
+    bool SinFin(const std::function<void()>& paso) { return testsupport::SinFin(paso, fines); }
+    // The ends the program came to, in order: those that came out of SinFin and the one
+    // a handler's guard took.
+    QStringList Fines() const {
+        QStringList f = fines;
+        if (const fin::FinDelPrograma* tomado = fin::Tomado()) f << tomado->Origen;
+        return f;
+    }
     // Started and shown, as the program shows it.
     WPrincipal& Abierta() {
         EXPECT_TRUE(Arranca());

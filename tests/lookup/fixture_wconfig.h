@@ -7,7 +7,7 @@
 #include "lookup/clave_enlinea.h"
 #include "lookup/wconfig.h"
 #include "platform/secretos.h"
-#include "platform/unidades.h"
+#include "platform/unidades_pruebas.h"
 #include "tests/lookup/fixture_ventana.h"
 
 #include <QCheckBox>

@@ -97,7 +97,7 @@ TEST_F(Arranque, EachLanguageCaptionsTheWindowAndChoosesItsHelpFile) {
         EXPECT_EQ(w->FFCC->title(), "FCC");
         EXPECT_EQ(w->LVanityCall->text(), "(Vanity call)");
         EXPECT_TRUE(script->Prompts().empty());
-        EXPECT_TRUE(fines.isEmpty());
+        EXPECT_TRUE(Fines().isEmpty());
         w.reset();
     }
 }
@@ -323,8 +323,7 @@ TEST_F(Arranque, AMissingSettingsRecordEndsTheProgramWithItsMessage) {
         EXPECT_EQ(Mensaje(0).icon, prompt::Critical);
         EXPECT_EQ(Mensaje(0).buttons, prompt::OKOnly);
         EXPECT_EQ(Mensaje(0).title, "Configuration error");
-        EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
-        EXPECT_TRUE(w->ProgramaTerminado);
+        EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
         EXPECT_FALSE(modulo::Estado().WRKConfig.IsOpen());
     }
 }
@@ -332,9 +331,9 @@ TEST_F(Arranque, AMissingSettingsRecordEndsTheProgramWithItsMessage) {
 TEST_F(Arranque, AnEmptyConfiguracionTableEndsThroughTheProgramEndOfTheLanguageReader) {
     Sql("config.mdb", "DELETE FROM Configuracion");
     script->Answer(prompt::OK);
-    EXPECT_THROW(Arranca(), FinInmediato);
+    EXPECT_FALSE(Arranca());
     EXPECT_EQ(Mensajes(), QStringList({"Language not found"}));
-    EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"FinPrograma"}));
 }
 
 TEST_F(Arranque, ANullSettingEndsWithAMessageNamingIt) {
@@ -344,7 +343,7 @@ TEST_F(Arranque, ANullSettingEndsWithAMessageNamingIt) {
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_EQ(Mensaje(0).text, "Error 94 starting Bralto: Invalid use of Null (field Bralto.CB)");
     EXPECT_EQ(Mensaje(0).title, "Configuration error");
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
 }
 
 TEST_F(Arranque, AMissingUserLanguageDatabaseEndsWithAMessage) {
@@ -354,5 +353,5 @@ TEST_F(Arranque, AMissingUserLanguageDatabaseEndsWithAMessage) {
     EXPECT_FALSE(Arranca());
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3024 starting Bralto: ")) << Mensaje(0).text.toStdString();
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
 }

@@ -2,7 +2,8 @@
 // engine that cannot start, and the retry after the real maintenance.
 #include "tests/lookup/fixture_ventana.h"
 
-#include "maintenance/mantenimiento.h"
+#include "maintenance/mantenimiento_pruebas.h"
+#include "platform/db_pruebas.h"
 #include "maintenance/wprogreso.h"
 
 #include "tests/support/botonesqt.h"
@@ -74,7 +75,7 @@ TEST_F(PasosBaseDatos, AConfigurationHeldByAnotherProcessIsToldAndOpensOnceFree)
     EXPECT_EQ(Mensaje(0).text, "File " + config + " already open. Make sure it's not locked by another program.");
     EXPECT_EQ(script->Prompts()[1].fileDialog.title, "Select the configuration file to use");
     EXPECT_TRUE(modulo::Estado().dbConfig.IsOpen());
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(Fines().isEmpty());
 }
 
 TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStoresNoWindowPlace) {
@@ -88,7 +89,7 @@ TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStoresNoWindowPlace) {
     EXPECT_EQ(Mensaje(0).icon, prompt::Critical);
     EXPECT_EQ(Mensaje(0).buttons, prompt::OKOnly);
     EXPECT_EQ(Mensaje(0).title, Aviso);
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
     EXPECT_EQ(Compactaciones(), 0);
     // The configuration was open, but the window never showed: the place of the last
     // run stays.
@@ -96,11 +97,11 @@ TEST_F(PasosBaseDatos, TablasHeldByAnotherBraltoEndsAndStoresNoWindowPlace) {
 }
 
 TEST_F(PasosBaseDatos, AnEngineThatCannotStartEndsAtOnceWithoutAWord) {
-    dao::DBEngine::InjectStartFailureForTest(true);
-    EXPECT_THROW(Arranca(), FinInmediato);
-    dao::DBEngine::InjectStartFailureForTest(false);
+    dao::InjectStartFailureForTest(true);
+    EXPECT_FALSE(Arranca());
+    dao::InjectStartFailureForTest(false);
     EXPECT_TRUE(script->Prompts().empty());
-    EXPECT_EQ(fines, QStringList({"TerminaYa"}));
+    EXPECT_EQ(Fines(), QStringList({"TerminaYa"}));
     EXPECT_EQ(Compactaciones(), 0);
 }
 
@@ -139,7 +140,7 @@ TEST_F(PasosBaseDatos, AFailedMaintenanceIsToldAndTheQuestionComesAgainUntilTheS
     EXPECT_FALSE(modulo::Estado().dbDirecc.IsOpen());
     EXPECT_TRUE(w->HayIOTA);
     EXPECT_EQ(w->LIndicativo->text(), "Callsign:");  // the start-up went on to its end
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(Fines().isEmpty());
 }
 
 namespace {
@@ -211,7 +212,7 @@ TEST_F(PasosBaseDatos, DamagedFilesTakeOneQuestionAndOneNoticeEachAndBraltoComes
         ASSERT_EQ(vistos.size(), textos.size()) << vistos.join("\n").toStdString();
         for (qsizetype i = 0; i < textos.size(); ++i)
             EXPECT_TRUE(vistos[i].startsWith(textos[i])) << vistos[i].toStdString();
-        EXPECT_EQ(fines, c.fines);
+        EXPECT_EQ(Fines(), c.fines);
         if (c.arranca) {
             EXPECT_EQ(w->HayIOTA, c.hayIOTA);
             EXPECT_EQ(w->LIndicativo->text(), "Callsign:");
@@ -235,7 +236,7 @@ TEST_F(PasosBaseDatos, AConfigurationBeyondRepairIsToldAndTheUserPicksAnother) {
     EXPECT_EQ(modulo::Estado().dbConfig.Name(), otra);
     EXPECT_TRUE(modulo::EsIrreparable(config));
     EXPECT_EQ(Compactaciones(), 0);
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(Fines().isEmpty());
 }
 
 namespace {
@@ -275,11 +276,11 @@ TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepaire
     });
     QStringList textos;
     bool barra = false;
-    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+    mantenimiento::PonAlRefrescar([&](mantenimiento::WProgreso& v) {
         EXPECT_TRUE(v.isVisible());
         if (textos.isEmpty() || textos.last() != v.Label1->text()) textos << v.Label1->text();
         barra = barra || v.ProgressBar1->isVisible();
-    };
+    });
 
     ASSERT_TRUE(Arranca());
     ASSERT_EQ(script->Prompts().size(), 1u);
@@ -314,7 +315,7 @@ TEST_F(PasosBaseDatos, YesCompactsRepairsAndRebuildsAndBraltoComesUpOnTheRepaire
     EXPECT_EQ(modulo::Estado().dbTablas.Name(), datos + "/tablas.mdb");
     EXPECT_TRUE(w->HayIOTA);
     EXPECT_EQ(w->LIndicativo->text(), "Callsign:");
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(Fines().isEmpty());
 }
 
 TEST_F(PasosBaseDatos, NoEndsTheProgramWithoutTheMaintenance) {
@@ -326,7 +327,7 @@ TEST_F(PasosBaseDatos, NoEndsTheProgramWithoutTheMaintenance) {
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening IOTA database " + iota + " Unrecognized"))
         << Mensaje(0).text.toStdString();
     EXPECT_EQ(Compactaciones(), 0);
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
     EXPECT_FALSE(w->HayIOTA);
 }
 
@@ -336,12 +337,12 @@ TEST_F(PasosBaseDatos, CancelInThePickerForADamagedConfigurationEndsTheProgramWr
     const QByteArray ini = testsupport::ReadFile(prog + "/Doruna.ini");
     const QByteArray danyada = testsupport::ReadFile(config);
     script->Answer(prompt::No).CancelFile();
-    EXPECT_THROW(Arranca(), FinInmediato);
+    EXPECT_FALSE(Arranca());
     ASSERT_EQ(script->Prompts().size(), 2u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3343 Opening CONFIG database Unrecognized database format '" +
                                            config + "'."));
     EXPECT_TRUE(script->Prompts()[1].isFileDialog);
-    EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"FinPrograma"}));
     EXPECT_EQ(testsupport::ReadFile(prog + "/Doruna.ini"), ini);
     EXPECT_EQ(testsupport::ReadFile(config), danyada);
     EXPECT_EQ(Compactaciones(), 0);
@@ -372,6 +373,6 @@ TEST_F(PasosBaseDatos, NoTablasAnywhereAnsweredNoStoresNoWindowPlace) {
     EXPECT_FALSE(Arranca());
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 3024 Opening TABLAS database ")) << Mensaje(0).text.toStdString();
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
     EXPECT_EQ(LugarYEstado(), kLugar);
 }

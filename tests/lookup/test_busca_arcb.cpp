@@ -228,7 +228,7 @@ TEST_F(BuscaArcb, ALibraryThatCannotBeHadIsToldAndTheLookupStillEnds) {
     AceptaMensajes();
     for (const auto& c : casos) {
         libcallbook::ReiniciaEstado();
-        libcallbook::Estado().librerias[std::size_t(libcallbook::Libreria::Arcb)].nombre = c.nombre;
+        libcallbook::PonNombre(libcallbook::Libreria::Arcb, c.nombre);
         const size_t antes = script->Prompts().size();
         durante = {};
         Busca(c.indicativo);
@@ -296,20 +296,20 @@ TEST_F(FormatoArcb, OnlyARejectedFormatOrAReportedErrorGivesFalse) {
         EXPECT_EQ(Mensaje(antes).icon, prompt::Critical);
         EXPECT_EQ(Mensaje(antes).title, "Attention");
     }
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(Fines().isEmpty());
 }
 
 TEST_F(FormatoArcb, ACheckThatCannotBeMadeEndsTheProgram) {
     Fuente("arcb", cd);
     AceptaMensajes();
     libcallbook::ReiniciaEstado();
-    libcallbook::Estado().librerias[std::size_t(libcallbook::Libreria::Arcb)].nombre = "libnoexiste.so";
+    libcallbook::PonNombre(libcallbook::Libreria::Arcb, "libnoexiste.so");
     modulocb::Estado().Cargando = true;
-    EXPECT_TRUE(modulocb::CompruebaFormatoCB(cd));
+    EXPECT_FALSE(SinFin([&] { modulocb::CompruebaFormatoCB(cd); }));
     ASSERT_EQ(Mensajes().size(), 1);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Error 48 / libnoexiste.so cannot be loaded")) << Mensaje(0).text.toStdString();
     EXPECT_EQ(Mensaje(0).title, "Attention");
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
 
     modulocb::Estado().CB = "qrz";
     EXPECT_TRUE(modulocb::CompruebaFormatoCB(cd)) << "only the RAC CD is checked";
@@ -329,10 +329,10 @@ TEST_F(FormatoArcb, AtStartUpARejectedFormatIsToldAndAMissingLibraryEndsTheProgr
 
     CarpetaNueva("sinlibreria");
     libcallbook::ReiniciaEstado();
-    libcallbook::Estado().librerias[std::size_t(libcallbook::Libreria::Arcb)].nombre = "libnoexiste.so";
+    libcallbook::PonNombre(libcallbook::Libreria::Arcb, "libnoexiste.so");
     AceptaMensajes();
     EXPECT_FALSE(Arranca());
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(BuscaBuck, ALibraryThatCannotBeHadIsToldAndTheLookupStillEnds) {
     Fuente("buck", ham0);
     AceptaMensajes();
     libcallbook::ReiniciaEstado();
-    libcallbook::Estado().librerias[std::size_t(libcallbook::Libreria::Hamcall)].nombre = "libnoexiste.so";
+    libcallbook::PonNombre(libcallbook::Libreria::Hamcall, "libnoexiste.so");
     Busca("K9ABC");
     ASSERT_EQ(Mensajes().size(), 1);
     EXPECT_TRUE(Mensaje(0).text.contains("libnoexiste.so cannot be loaded")) << Mensaje(0).text.toStdString();

@@ -425,14 +425,14 @@ TEST_F(EnLinea, ABusyControlIsTriedFiveTimesWithAWaitAfterEach) {
     modulocb::Estado().SesionQrz = kClave;
     enlinea::Estado().EsperaOcupadoMs = 40;
     // Busy four times: the fifth attempt goes through.
-    w->Inet1.BusyForTest(4);
+    inet::BusyForTest(4);
     Busca("EA4XYZ");
     EXPECT_EQ(Consultas(), 1);
     EXPECT_EQ(Caja("TBNombre"), QString::fromUtf8("José María"));
     EXPECT_EQ(TrazaCallbook().count("  Retrying in one minute"), 4);
 
     // Busy five times: no request at all, an empty answer, the caption says so.
-    w->Inet1.BusyForTest(5);
+    inet::BusyForTest(5);
     QElapsedTimer reloj;
     reloj.start();
     Busca("EA4ABC");
@@ -456,7 +456,7 @@ TEST_F(EnLinea, WhileABusyControlIsWaitedForTheUsersKeysAndClicksComeAfterTheLoo
     modulocb::Estado().SesionQrz = kClave;
     enlinea::Estado().EsperaOcupadoMs = 40;
     // Refused every time: the lookup is those waits and nothing else.
-    w->Inet1.BusyForTest(5);
+    inet::BusyForTest(5);
     // What reaches the window, and how many lookups were running then.
     struct Vigia : QObject {
         WPrincipal& w;

@@ -141,7 +141,7 @@ TEST_F(BuscaQrz, ALibraryThatCannotBeHadIsToldAndTheLookupStillEnds) {
     Fuente("qrz", montaje);
     AceptaMensajes();
     libcallbook::ReiniciaEstado();
-    libcallbook::Estado().librerias[std::size_t(libcallbook::Libreria::Qrz)].nombre = "libHAMCAL32.so";
+    libcallbook::PonNombre(libcallbook::Libreria::Qrz, "libHAMCAL32.so");
     Busca("W3RTL");
     ASSERT_EQ(Mensajes().size(), 1);
     EXPECT_TRUE(Mensaje(0).text.contains("has no function QRZInit")) << Mensaje(0).text.toStdString();

@@ -1,7 +1,7 @@
 // The three callbook libraries, loaded by name from build/bin as Bralto loads them,
 // against callbook folders written by callbookwriter.
 #include "callbooks/callbookwriter.h"
-#include "lookup/libcallbook.h"
+#include "lookup/libcallbook_pruebas.h"
 #include "lookup/registros.h"
 #include "platform/codepage.h"
 #include "shared/modulo.h"
@@ -490,7 +490,7 @@ TEST_F(Callbooks, ABufferComesBackAsThroughTheCodePageBothWays) {
 // ---- Loading ----------------------------------------------------------------------
 
 TEST_F(Callbooks, ALibraryThatCannotBeLoadedSaysWhy) {
-    libcallbook::Estado().librerias[std::size_t(libcallbook::Libreria::Qrz)].nombre = "libnoexiste.so";
+    libcallbook::PonNombre(libcallbook::Libreria::Qrz, "libnoexiste.so");
     qint16 r = 99;
     EXPECT_EQ(libcallbook::QRZInit(dir.path(), r), Llamada::NoCargada);
     EXPECT_EQ(r, 99);

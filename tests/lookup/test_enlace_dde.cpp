@@ -6,6 +6,7 @@
 
 #include "lookup/clave_enlinea.h"
 #include "lookup/enlace_dde.h"
+#include "lookup/wconfig.h"
 #include "platform/secretos.h"
 
 #include <QEventLoop>
@@ -331,7 +332,7 @@ TEST_F(EnlaceDDETest, AProgramWhoseOutputIsNoLongerReadGoesOn) {
 
 TEST_F(EnlaceDDETest, AnotherLocalUsersConnectionIsRefused) {
     if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as a second user; DdeServidor tests the peer rule through its seam";
+        GTEST_SKIP() << "needs root to act as a second user";
     BraltoEnMarcha();
     auto otro = [&](const char* modo) {
         QProcess p;
@@ -466,6 +467,63 @@ TEST_F(EnlaceEnProceso, WhileALookupShowsItsMessageRequestsAreAnsweredAtOnceAndP
     EXPECT_EQ(w->TBIndicativo->text(), "EA4BQX");
 }
 
+// "(EXIT)" while a lookup shows its message waits, as every command does, for the lookup
+// to end; then the program ends.
+TEST_F(EnlaceEnProceso, ExitDuringALookupEndsTheProgramOnceTheLookupHasEnded) {
+    modulocb::Estado().DriveCD = dir.path() + "/nada";  // the lookup tells a library error
+    std::unique_ptr<QProcess> salir;
+    bool terminadoDuranteElMensaje = true;
+    script->Fallback([&](const prompt::Recorded&) -> std::optional<QString> {
+        salir = Cliente({"execute", "(EXIT)"}, 10);
+        BucleAnidado(300);
+        terminadoDuranteElMensaje = fin::Terminado();
+        return "1";
+    });
+    w->TBIndicativo->setText("TT8XB");
+    w->CBAceptar->click();
+    ASSERT_TRUE(salir);
+    EXPECT_FALSE(terminadoDuranteElMensaje);
+    EXPECT_EQ(w->TBFinBusqueda->text(), "SI");
+    EsperaHasta([&] { return salir->state() == QProcess::NotRunning; }, 15000);
+    const Salida s = Fin(*salir);
+    EXPECT_EQ(s.Lineas(), QStringList{"END"}) << s.error.toStdString();
+    EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
+}
+
+// "(EXIT)" while the data-source dialog is open, whose event loop serves the link: the
+// program ends there as it ends from the main window, and neither the dialog, nor the
+// menu item's handler under it, nor the link goes on.
+TEST_F(EnlaceEnProceso, ExitWhileADialogIsOpenEndsTheProgramFromInsideIt) {
+    w->PonPosicion(600, 300);
+    Procesa();
+    const QString proxy = w->Inet1.Proxy;
+    std::unique_ptr<QProcess> salir;
+    const bool visto = testsupport::ConDialogo<WConfig>([&] { w->Origen->trigger(); }, [&](WConfig&) {
+        // What the menu item would apply once the dialog closed.
+        modulocb::EstadoCB& cb = modulocb::Estado();
+        cb.UsarProxy = true;
+        cb.Proxy = "proxy.example.net";
+        cb.Puerto = 3128;
+        salir = Cliente({"execute", "(EXIT)"}, 10);
+    });
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(w->findChild<WConfig*>(), nullptr);
+    EXPECT_EQ(w->Inet1.Proxy, proxy) << "the menu item went on after the end";
+    EXPECT_EQ(LugarGuardado().mid(0, 2), QList<int>({600, 300}));
+    EXPECT_FALSE(modulo::Estado().WRKConfig.IsOpen());
+    EsperaHasta([&] { return salir->state() == QProcess::NotRunning; }, 15000);
+    const Salida s = Fin(*salir);
+    EXPECT_EQ(s.codigo, 0) << s.error.toStdString();
+    EXPECT_EQ(s.Lineas(), QStringList{"END"});
+
+    auto poke = Cliente({"poke", "TBIndicativo", "EA4BQX"}, 3);
+    EsperaHasta([&] { return poke->state() == QProcess::NotRunning; }, 15000);
+    Fin(*poke);
+    EXPECT_EQ(w->TBIndicativo->text(), "") << "the link served after the end";
+}
+
 TEST_F(EnlaceEnProceso, TheDeferredLookupNeverStartsInsideAnotherLookup) {
     modulocb::Estado().DriveCD = dir.path() + "/nada";
     QString finDuranteElMensaje;
@@ -588,8 +646,7 @@ TEST_F(EnlaceDDETest, ASecondBraltoTellsTheUserInAMessageThatItTakesNoCommands) 
             EXPECT_TRUE(w->isVisible()) << "told once the window is up";
             return QString("OK");
         });
-        Ventana();
-        ASSERT_TRUE(w->Carga());
+        ASSERT_TRUE(Arranca());
         {
             // The link refers to its window: it goes first, on every path.
             EnlaceDDE enlace(*w);

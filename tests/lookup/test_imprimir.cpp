@@ -2,7 +2,7 @@
 // the print dialog's six sample captions, which is what the dialog prints.
 #include "tests/lookup/fixture_ventana.h"
 
-#include "platform/printer.h"
+#include "platform/printer_pruebas.h"
 #include "printing/imprimir.h"
 #include "tests/support/pdf.h"
 
@@ -134,7 +134,7 @@ TEST_F(Imprimir, AMissingConfigurationRecordShowsNoDialogWhenTheUserDeclinesToEn
     EXPECT_EQ(Captions(w->Sobres), QStringList{});
     ASSERT_EQ(Mensajes().size(), 2);
     EXPECT_EQ(Mensajes()[0], "Configuration data record not found");
-    EXPECT_TRUE(fines.isEmpty());
+    EXPECT_TRUE(Fines().isEmpty());
 }
 
 }  // namespace

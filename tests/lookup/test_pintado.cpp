@@ -1,6 +1,6 @@
 // When the main window paints during lookups: the busy label before the callbook call
 // blocks, every other change at most once a frame, and the last change of a frame at its end.
-#include "lookup/ritmo_pintado.h"
+#include "lookup/ritmo_pintado_pruebas.h"
 #include "tests/lookup/fixture_busca.h"
 
 #include <QFont>
@@ -45,7 +45,13 @@ const char* const kEstaciones[] = {"N2DMV", "W3RTL", "K4ZBQ"};
 
 }  // namespace
 
-class Pintado : public BuscaTest {};
+class Pintado : public BuscaTest {
+protected:
+    void TearDown() override {
+        PonFotogramaDePrueba(std::nullopt);
+        BuscaTest::TearDown();
+    }
+};
 
 // Lookups coming faster than frames, as the command link sends them: the first one's
 // repaint before its callbook call shows the busy label over the emptied boxes; the next
@@ -61,7 +67,7 @@ TEST_F(Pintado, LookupsWithinOneFramePaintTheirBusyRepaintOnlyWhereTheScreenShow
         ASSERT_FALSE(Caja("TBNombre").isEmpty());
         ASSERT_TRUE(EsperaHasta([&] { return antes.ultimo == Caja("TBNombre"); }));
     }
-    w->Ritmo->Fotograma = 3600 * 1000;  // one frame until the test ends it
+    PonFotogramaDePrueba(3600 * 1000);  // one frame until the test ends it
     Procesa();
     Pintadas nombre(w->TBNombre), buscando(w->LBuscando);
     QImage enLaPrimera;
@@ -89,7 +95,7 @@ TEST_F(Pintado, TheResultsReachTheScreenAtTheFramesEndOrAtOnceAndTheNextBusyLabe
     Pintadas nombre(w->TBNombre), buscando(w->LBuscando);
     int n = 0;
     for (const int fotograma : {16, 0}) {
-        w->Ritmo->Fotograma = fotograma;
+        PonFotogramaDePrueba(fotograma);
         for (const char* indicativo : kEstaciones) {
             SCOPED_TRACE(QString("%1 ms a frame, %2").arg(fotograma).arg(indicativo).toStdString());
             Busca(indicativo);
@@ -167,7 +173,7 @@ TEST_F(Pintado, AfterAChangeOfTheWholeWindowTheBusyRepaintPaintsAgain) {
          }},
     };
     Fuente("arcb", prog + "/callbooks/rac");
-    w->Ritmo->Fotograma = 3600 * 1000;
+    PonFotogramaDePrueba(3600 * 1000);
     Procesa();
     Pintadas buscando(w->LBuscando);
     int n = 0;

@@ -49,6 +49,16 @@ protected:
         bralto.start(testsupport::BinDir() + "/bralto", {});
         ASSERT_TRUE(bralto.waitForStarted());
     }
+    // The logging program's command to the program whose link is in `runtime`: what it printed.
+    static QByteArray Dde(const QString& runtime, const QString& comando) {
+        QProcess dde;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("XDG_RUNTIME_DIR", runtime);
+        dde.setProcessEnvironment(e);
+        dde.start(testsupport::BinDir() + "/ddeclient", {"Bralto", "TBralto", "execute", comando, "--timeout", "10"});
+        if (!dde.waitForFinished(20000)) dde.kill();
+        return dde.readAllStandardOutput().trimmed();
+    }
 };
 
 TEST_F(ProgramaXvfb, ClosingTheRunningProgramStoresItsPlaceAndEnds) {
@@ -180,16 +190,38 @@ TEST_F(ProgramaXvfb, ADamagedFolderComesUpAfterOneQuestionAndANoticePerFileAndAn
         << dialogos.join(", ").toStdString() << bralto.readAllStandardError().toStdString();
     EXPECT_EQ(dialogos, QStringList({"Warning !", "Attention", "Attention"}));
 
-    QProcess dde;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("XDG_RUNTIME_DIR", runtime);
-    dde.setProcessEnvironment(e);
-    dde.start(testsupport::BinDir() + "/ddeclient", {"Bralto", "TBralto", "execute", "(TEST)", "--timeout", "10"});
-    ASSERT_TRUE(dde.waitForFinished(20000));
-    EXPECT_EQ(dde.readAllStandardOutput().trimmed(), "ACK");
+    EXPECT_EQ(Dde(runtime, "(TEST)"), "ACK");
 
     EXPECT_EQ(Valor("log.mdb", "SELECT COUNT(*) FROM log").toLongLong(), qsos - enLaPagina);
     EXPECT_EQ(QDir(prog).entryList({"log.mdb.damaged-*"}).size(), 1);
     EXPECT_TRUE(windows::SendClose(*principal));
     EXPECT_TRUE(bralto.waitForFinished(10000));
+}
+
+// "(EXIT)" from the logging program while a message of the program is on screen (the
+// notice of a password moved out of the settings): the program ends as it ends from the
+// main window, with its exit code, its place stored and its link's socket gone.
+TEST_F(ProgramaXvfb, ExitWhileAMessageIsOnScreenEndsTheProgram) {
+    Sql("config.mdb", "UPDATE Bralto SET Alto = 1999, Usuario = 'ea4xyz', Password = 'Clave-Vieja-4711'");
+    const QString runtime = dir.file("run");
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    Inicia({"XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + dir.file("config")});
+    bool aviso = false;
+    ASSERT_TRUE(EsperaHasta(
+        [&] {
+            windows::EnumWindows([&](const windows::Ventana& v) {
+                aviso = !v.EsPropia() && windows::IsWindowVisible(v) && windows::GetWindowText(v) == "Attention";
+                return !aviso;
+            });
+            return aviso;
+        },
+        20000))
+        << bralto.readAllStandardError().toStdString();
+
+    EXPECT_EQ(Dde(runtime, "(EXIT)"), "END");
+    ASSERT_TRUE(bralto.waitForFinished(10000)) << "the message would keep it";
+    EXPECT_EQ(bralto.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bralto.exitCode(), 0) << bralto.readAllStandardError().toStdString();
+    EXPECT_NEAR(Valor("config.mdb", "SELECT Alto FROM Bralto").toDouble(), 8445, 8);
+    EXPECT_FALSE(QFileInfo::exists(runtime + "/dde/bralto")) << "the ended program removes its socket";
 }

@@ -16,7 +16,7 @@ TEST_F(Salida, WithoutTheNoticeClosingEndsTheProgramAndStoresThePlace) {
     // The menu item, its shortcut F3 and the toolbar button close alike.
     w->Cerrar->trigger();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
     EXPECT_FALSE(w->AvisoFrec->isVisible());
     EXPECT_EQ(w->AvisoFrec->Pitidos, 0);
     EXPECT_EQ(LugarGuardado(), QList<int>({600, 300, 7200, 9000}));
@@ -65,7 +65,7 @@ TEST_F(Salida, TheNoticeOffersOkAndCancelAndTheTickedBoxClearsTheSetting) {
         EXPECT_EQ(SacarAviso(), c.avisoDespues);
         if (c.sigueAbierta) {
             // Nothing was stored.
-            EXPECT_TRUE(fines.isEmpty());
+            EXPECT_TRUE(Fines().isEmpty());
             EXPECT_EQ(LugarGuardado().mid(0, 2), QList<int>({11, 22}));
             // The next close shows the notice again only when it was not switched off.
             if (c.avisoDespues) {
@@ -74,7 +74,7 @@ TEST_F(Salida, TheNoticeOffersOkAndCancelAndTheTickedBoxClearsTheSetting) {
             w->close();
             EXPECT_FALSE(w->isVisible());
         }
-        EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+        EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
         EXPECT_EQ(LugarGuardado().mid(0, 2), QList<int>({900, 900}));
         EXPECT_TRUE(script->Prompts().empty());
     }
@@ -89,7 +89,7 @@ TEST_F(Salida, TheCloseBoxOfTheNoticeRunsNeitherButton) {
     w->close();
     EXPECT_FALSE(w->AvisoFrec->Cancelar);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
     EXPECT_TRUE(SacarAviso());
 }
 
@@ -136,7 +136,7 @@ TEST_F(Salida, AMissingConfigurationRecordEndsWithoutTheNotice) {
     EXPECT_EQ(Mensaje(0).title, "Configuration error");
     EXPECT_EQ(Mensaje(0).icon, prompt::Critical);
     EXPECT_TRUE(TrazaCallbook().contains(" Configuration record missing in AvisoSalir (Bralto)\r\n"));
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->AvisoFrec->isVisible());
 }
@@ -156,7 +156,7 @@ TEST_F(Salida, WithoutABraltoRecordTheEndStillStoresTheState) {
     const QString traza = QString::fromLatin1(testsupport::ReadFile(dir.file("Trace_Doruna.trz")));
     EXPECT_TRUE(traza.contains(" Configuration data record not found in FinBralto\r\n")) << traza.toStdString();
     EXPECT_EQ(EstadoGuardado(), 0);
-    EXPECT_EQ(fines, QStringList({"SalirPrograma"}));
+    EXPECT_EQ(Fines(), QStringList({"SalirPrograma"}));
 }
 
 TEST_F(Salida, ThePlaceAndStateComeBackAtTheNextStart) {

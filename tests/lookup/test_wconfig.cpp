@@ -36,7 +36,6 @@ TEST_F(WConfigTest, TheLoadShowsTheStoredRecordWithNothingModified) {
     EXPECT_EQ(c.TBProxy->text(), "proxy.example.net");
     EXPECT_EQ(c.TBPuerto->text(), "3128");
     EXPECT_EQ(c.TBUsuario->text(), "ea4xyz");
-    EXPECT_EQ(c.HelpContextID, 169);
     EXPECT_FALSE(c.Modificado);
     EXPECT_FALSE(modulocb::Estado().Cargando);
     // The CD source: the drive and folder lists, not the on-line account.
@@ -475,10 +474,34 @@ TEST_F(WConfigTest, AMissingSettingsRecordEndsTheProgram) {
     WConfig c(w.get());
     // The program end tells it once more when it stores the window's place.
     script->Answer(prompt::OK).Answer(prompt::OK);
-    EXPECT_FALSE(c.Carga());
+    EXPECT_FALSE(SinFin([&] { c.Carga(); }));
     EXPECT_EQ(Mensajes(), QStringList(2, "Configuration data record not found"));
     EXPECT_EQ(Mensaje(0).title, "Configuration error");
-    EXPECT_EQ(fines, QStringList{"SalirPrograma"});
+    EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
+}
+
+// The end comes from inside the dialog's own event loop: the dialog and the menu item's
+// handler under it go no further.
+TEST_F(WConfigTest, ASettingsRecordGoneWhileTheDialogIsOpenEndsTheProgramAtOk) {
+    Registro("", "IN", "qrz");
+    Abierta();
+    const QString proxy = w->Inet1.Proxy;
+    script->Answer(prompt::OK).Answer(prompt::OK);
+    const bool visto = testsupport::ConDialogo<WConfig>([&] { w->Origen->trigger(); }, [&](WConfig& c) {
+        Sql("config.mdb", "DELETE FROM Bralto");
+        // What the menu item would apply once the dialog closed.
+        modulocb::EstadoCB& cb = modulocb::Estado();
+        cb.UsarProxy = true;
+        cb.Proxy = "proxy.example.net";
+        cb.Puerto = 3128;
+        c.BAceptar->click();
+    });
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(Mensajes(), QStringList(2, "Configuration data record not found"));
+    EXPECT_EQ(Fines(), QStringList{"SalirPrograma"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(w->findChild<WConfig*>(), nullptr);
+    EXPECT_EQ(w->Inet1.Proxy, proxy) << "the menu item went on after the end";
 }
 
 // The start-up's and the dialog's one reader and writer of the record: a Null reads as
@@ -486,17 +509,16 @@ TEST_F(WConfigTest, AMissingSettingsRecordEndsTheProgram) {
 TEST_F(WConfigTest, TheSettingsRecordReadsANullAsUnsetAndASaveWritesOnlyWhatItIsGiven) {
     Abierta();
     Sql("config.mdb", "UPDATE Bralto SET DriveCD = '/media/rac', Proxy = NULL, Puerto = NULL, PosX = 1234.5");
-    const std::optional<modulocb::RegistroBralto> r = modulocb::LeeRegistroBralto();
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->DriveCD, "/media/rac");
-    EXPECT_FALSE(r->Proxy.has_value());
-    EXPECT_FALSE(r->Puerto.has_value());
-    EXPECT_EQ(r->PosX, 1234.5);
+    const modulocb::RegistroBralto r = modulocb::LeeRegistroBralto();
+    EXPECT_EQ(r.DriveCD, "/media/rac");
+    EXPECT_FALSE(r.Proxy.has_value());
+    EXPECT_FALSE(r.Puerto.has_value());
+    EXPECT_EQ(r.PosX, 1234.5);
 
     modulocb::RegistroBralto cambio;
     cambio.Proxy = "proxy.example.net";
     cambio.PosY = 0.1;
-    ASSERT_TRUE(modulocb::GuardaRegistroBralto(cambio));
+    modulocb::GuardaRegistroBralto(cambio);
     EXPECT_EQ(Campo("Proxy").toString(), "proxy.example.net");
     EXPECT_EQ(Campo("PosY").toDouble(), double(0.1f)) << "the place is stored single-precision";
     EXPECT_TRUE(Campo("Puerto").isNull()) << "not given: as the table held it";

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "datafolder.h"
-#include "maintenance/mantenimiento.h"
+#include "maintenance/mantenimiento_pruebas.h"
 #include "maintenance/wprogreso.h"
-#include "platform/db.h"
-#include "platform/prompt.h"
+#include "platform/db_pruebas.h"
+#include "platform/fin_pruebas.h"
 #include "shared/modulo.h"
+#include "tests/support/promptscript.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -18,9 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Thrown in place of the end of the process.
-struct FinCapturado {};
 
 // makedata's folder, built once for the test program: its country tables take the time.
 inline const QString& PlantillaCarpeta() {
@@ -58,7 +56,7 @@ class MantenimientoTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
     QString prog;
-    QStringList fines;
+    QStringList fines;  // the ends of the program, in order (SinFin)
     std::unique_ptr<prompt::PromptScript> script;
 
     void SetUp() override { CarpetaNueva("doruna"); }
@@ -67,9 +65,10 @@ protected:
         script.reset();
         modulo::ReiniciaEstado();
         mantenimiento::ReiniciaEstado();
-        modulo::PonGanchoFin(nullptr);
+        mantenimiento::PonAlRefrescar(nullptr);
+        fin::Olvida();
         qunsetenv("DORUNA_DIR");
-        dao::DBEngine::SetBusyWaitForTest(dao::DBEngine::DefaultBusyWaitMs);
+        dao::SetBusyWaitForTest(dao::DBEngine::DefaultBusyWaitMs);
     }
 
     // A fresh demo program folder inside the test's folder becomes the program folder.
@@ -85,15 +84,16 @@ protected:
         script.reset();
         modulo::ReiniciaEstado();
         mantenimiento::ReiniciaEstado();
+        mantenimiento::PonAlRefrescar(nullptr);
+        fin::Olvida();
         fines.clear();
-        modulo::PonGanchoFin([this](const char* cual) {
-            fines << cual;
-            throw FinCapturado{};
-        });
         modulo::Estado().TraceActivo = true;
         modulo::Estado().CarpetaTrace = prog + "/";
         script = std::make_unique<prompt::PromptScript>();
     }
+
+    // Runs what may end the program: false when it did, the end then in fines.
+    bool SinFin(const std::function<void()>& paso) { return testsupport::SinFin(paso, fines); }
 
     // What the start-up has open when it runs the maintenance.
     void Arranque() {
@@ -157,7 +157,7 @@ protected:
     // Another program holding the file in a write transaction, as SQLite's own programs
     // hold it; the engine's busy wait is cut short so the maintenance finds it busy soon.
     std::unique_ptr<testsupport::Helper> Retiene(const QString& ruta) {
-        dao::DBEngine::SetBusyWaitForTest(100);
+        dao::SetBusyWaitForTest(100);
         auto h = std::make_unique<testsupport::Helper>("dbwriter", QStringList{ruta, "hold", "PRAGMA user_version=7"});
         EXPECT_EQ(h->WaitReady(), "holding");
         return h;

@@ -81,7 +81,7 @@ TEST_F(Compactar, EachStepShowsItsTextsAndOnlyTheRebuildsTheirBar) {
     QStringList textos;
     QStringList barras;
     const QString capturas = qEnvironmentVariable("BRALTO_TEST_SCREENSHOTS");
-    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+    mantenimiento::PonAlRefrescar([&](mantenimiento::WProgreso& v) {
         ASSERT_TRUE(v.isVisible());
         const QString texto = v.Label1->text();
         if (!textos.isEmpty() && textos.last() == texto) {
@@ -92,7 +92,7 @@ TEST_F(Compactar, EachStepShowsItsTextsAndOnlyTheRebuildsTheirBar) {
         textos << texto;
         barras << (v.ProgressBar1->isVisible() ? QString("0/%1").arg(v.ProgressBar1->maximum()) : QString());
         if (!capturas.isEmpty()) v.grab().save(QString("%1/progreso_%2.png").arg(capturas).arg(textos.size()));
-    };
+    });
 
     CompactarLaBD();
 
@@ -149,7 +149,7 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
             if (!capturas.isEmpty() && v.Label1->text() == c.compactando)
                 v.grab().save(QString("%1/compactando_%2.png").arg(capturas, c.caso));
         };
-        mantenimiento::Estado().AlRefrescar = anota;
+        mantenimiento::PonAlRefrescar(anota);
         if (c.sinTablas) {
             ASSERT_TRUE(QDir().rename(prog + "/tablas.mdb", prog + "/tablas.aparte"));
         } else {
@@ -160,7 +160,7 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
             textos.clear();
             Reinicia();
             Arranque();
-            mantenimiento::Estado().AlRefrescar = anota;
+            mantenimiento::PonAlRefrescar(anota);
         }
 
         const auto holder = Retiene(prog + "/log.mdb");
@@ -169,7 +169,7 @@ TEST_F(Compactar, BeforeTheLanguageIsReadTheWindowAndTheQuestionSpeakTheConfigur
             si = BotonesActuales().si;
             return QString("No");
         });
-        EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
+        EXPECT_FALSE(SinFin([&] { mantenimiento::CompactarLog(); }));
         EXPECT_EQ(si, c.si);
         EXPECT_EQ(textos, QStringList({c.reparando, c.compactando}));
         ASSERT_EQ(script->Prompts().size(), 1u);
@@ -260,7 +260,7 @@ TEST_F(Compactar, NoToTheQuestionEndsTheProgramAndAReadOnlyFileAsksItToo) {
         }
         const QByteArray antes = testsupport::ReadFile(log);
         script->Answer(prompt::No);
-        EXPECT_THROW(mantenimiento::CompactarLog(), FinCapturado);
+        EXPECT_FALSE(SinFin([&] { mantenimiento::CompactarLog(); }));
         ASSERT_EQ(script->Prompts().size(), 1u);
         EXPECT_EQ(Mensaje(0).text, "File Libro.MDB in use. Do you want to retry?");
         EXPECT_EQ(fines, QStringList({"FinPrograma"}));
@@ -320,13 +320,13 @@ TEST_F(Compactar, AFailureIsReportedTracedAndEndsTheProgramLeavingTheFileAsItWas
             descripcion = "Couldn't compact '" + ruta + "'; currently locked by another program.";
         } else {
             mantenimiento::LeeTextosMantenimiento();
-            dao::DBEngine::InjectStartFailureForTest(true);
+            dao::InjectStartFailureForTest(true);
             descripcion = "Couldn't initialize the database engine.";
         }
         const QByteArray antes = testsupport::ReadFile(ruta);
         script->Answer(prompt::OK);
-        EXPECT_THROW(c.compacta(), FinCapturado);
-        dao::DBEngine::InjectStartFailureForTest(false);
+        EXPECT_FALSE(SinFin([&] { c.compacta(); }));
+        dao::InjectStartFailureForTest(false);
         ASSERT_EQ(script->Prompts().size(), 1u);
         EXPECT_EQ(Mensaje(0).text, c.caja.arg(descripcion));
         EXPECT_EQ(Mensaje(0).icon, prompt::Critical);
@@ -351,7 +351,7 @@ TEST_F(Compactar, AnAddressBookThatCannotBeWrittenToDiskGivesTheRightsWarning) {
             errno = EIO;
             return -1;
         });
-        EXPECT_THROW(mantenimiento::CompactarDirecc(), FinCapturado);
+        EXPECT_FALSE(SinFin([&] { mantenimiento::CompactarDirecc(); }));
     }
     ASSERT_EQ(script->Prompts().size(), 1u);
     EXPECT_TRUE(Mensaje(0).text.startsWith("Doruna no tiene suficientes privilegios")) << Mensaje(0).text.toStdString();
@@ -399,13 +399,15 @@ TEST_F(Compactar, ALogElsewhereIsCompactedWhereItLiesAndALeftoverOfAnOlderVersio
 }
 
 TEST_F(Compactar, AStepGivenUpWhileAQSOIsInProgressEndsTheMaintenanceWithoutMoreWords) {
-    modulo::PonGanchoFin([this](const char* cual) { fines << cual; });  // the program end returns
+    // A callsign in the main window's box: the program's end asks first, and No keeps it.
+    modulo::PonLectorIndicativo([] { return QString("EA4XYZ"); });
     Arranque();
     const auto holder = Retiene(prog + "/log.mdb");
-    script->Answer(prompt::No);
+    script->Answer(prompt::No).Answer(prompt::No);
     EXPECT_FALSE(mantenimiento::CompactarLaBDDesdeArranque(prog + "/tablas.mdb"));
-    EXPECT_EQ(script->Prompts().size(), 1u);
-    EXPECT_EQ(fines, QStringList({"FinPrograma"}));
+    ASSERT_EQ(script->Prompts().size(), 2u);
+    EXPECT_EQ(Mensaje(1).buttons, prompt::YesNo) << "the question of the program's end";
+    EXPECT_TRUE(LineasTraza().contains("Entering FinPrograma()"));
     EXPECT_TRUE(LineasTraza().contains("CompactarLaBD given up"));
     EXPECT_FALSE(LineasTraza().contains("Going to call RebuildTablaLocators"));
 }

@@ -217,7 +217,7 @@ TEST_F(Reparacion, AnEmptyEntityTableKeepsEveryCodeAndAnEmptyLogEmptiesTheStatis
     EXPECT_EQ(Valor("log.mdb", "SELECT CodDXCC FROM log WHERE Estacion = 'DL1ABC'").toInt(), 9999);
 
     int ventanas = 0;
-    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso&) { ++ventanas; };
+    mantenimiento::PonAlRefrescar([&](mantenimiento::WProgreso&) { ++ventanas; });
     modulo::Estado().dbLog.Execute("DELETE FROM log");
     RebuildTablaLocators();
     EXPECT_EQ(EstadoEstadisticas(), QStringList());
@@ -273,13 +273,13 @@ TEST_F(Reparacion, TheScreenShowsTheProgressBarWhereverTheWalkHasGot) {
                 "SELECT 'DL1ABC', '2024-03-10 12:00:00', 'S', 0, 14.2, 'CW' FROM n");
     QList<int> valores;
     int distintas = 0;
-    mantenimiento::Estado().AlRefrescar = [&](mantenimiento::WProgreso& v) {
+    mantenimiento::PonAlRefrescar([&](mantenimiento::WProgreso& v) {
         if (!v.ProgressBar1->isVisible()) return;
         valores << v.ProgressBar1->value();
         const QImage pantalla = v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage dibujo = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
         if (pantalla != dibujo) ++distintas;
-    };
+    });
     RebuildTablaLocators();
     ASSERT_GT(valores.size(), 50);
     EXPECT_EQ(valores.last(), Valor("log.mdb", "SELECT COUNT(*) FROM log").toInt());

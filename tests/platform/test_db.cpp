@@ -1,5 +1,5 @@
 // The database engine on real SQLite files, and a second real process for the locks.
-#include "platform/db.h"
+#include "platform/db_pruebas.h"
 #include "tests/platform/fixture_otrousuario.h"
 #include "tests/support/testsupport.h"
 
@@ -490,9 +490,9 @@ TEST(DbErrors, AnErrorAboutAFileNamesTheFile) {
     db.Close();
 
     const QString held = MakeDb(dir, "held.mdb");
-    DBEngine::SetBusyWaitForTest(100);
+    SetBusyWaitForTest(100);
     Database other = ws.OpenDatabase(held);
-    DBEngine::SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
+    SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
     testsupport::Helper holder("dbholder", {held, "writing"});
     ASSERT_EQ(holder.WaitReady(), "ready");
     const QString ocupada = descripcion([&] { other.Execute("UPDATE log SET Nota = 'x'"); });
@@ -552,10 +552,10 @@ TEST(DbExecute, ADuplicateKeyGives3022AndChangesNothing) {
 TEST(DbExecute, AWriteThatAnotherProcessHoldsTooLongGives3260AfterTheBusyWait) {
     TempDir dir;
     const QString path = MakeDb(dir);
-    DBEngine::SetBusyWaitForTest(300);
+    SetBusyWaitForTest(300);
     Workspace ws = NewWorkspace();
     Database db = ws.OpenDatabase(path);
-    DBEngine::SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
+    SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
     testsupport::Helper holder("dbholder", {path, "writing"});
     ASSERT_EQ(holder.WaitReady(), "ready");
     QElapsedTimer reloj;
@@ -567,9 +567,9 @@ TEST(DbExecute, AWriteThatAnotherProcessHoldsTooLongGives3260AfterTheBusyWait) {
 }
 
 TEST(DbOpen, TheEngineThatCannotStartGives3028) {
-    DBEngine::InjectStartFailureForTest(true);
+    InjectStartFailureForTest(true);
     const int n = ErrorOf([] { DBEngine::Instance(); });
-    DBEngine::InjectStartFailureForTest(false);
+    InjectStartFailureForTest(false);
     EXPECT_EQ(n, ErrEngineCannotStart);
     EXPECT_NO_THROW(DBEngine::Instance());
 }
@@ -643,28 +643,6 @@ TEST(DbOpen, ClosingASecondOpenOfAFileLeavesTheFirstOnesLocksToAnotherProgram) {
     }
 }
 
-TEST(DbCompact, WritesACompactedCopyOfAClosedDatabase) {
-    TempDir dir;
-    const QString path = MakeDb(dir, "big.mdb", 500);
-    {
-        Workspace ws = NewWorkspace();
-        Database db = ws.OpenDatabase(path);
-        db.Execute("DELETE FROM log WHERE Id > 10");
-        ws.Close();
-    }
-    const QString copy = dir.file("Wbig.mdb");
-    DBEngine::Instance().CompactDatabase(path, copy, 64);
-    Workspace ws = NewWorkspace();
-    Database db = ws.OpenDatabase(copy);
-    EXPECT_EQ(db.OpenRecordset("SELECT count(*) FROM log").Fields(0).Value().toInt(), 10);
-    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, copy, 64); }), 3204);
-    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(dir.file("none.mdb"), dir.file("x.mdb")); }),
-              ErrFileNotFound);
-    Database open = ws.OpenDatabase(path);
-    EXPECT_EQ(ErrorOf([&] { DBEngine::Instance().CompactDatabase(path, dir.file("y.mdb")); }), ErrAlreadyOpen);
-    EXPECT_FALSE(QFile::exists(dir.file("y.mdb")));
-}
-
 // ---- Opening leaves the file as it was; read-only opens ------------------------------
 
 namespace {
@@ -701,9 +679,6 @@ TEST(DbUntouched, AForeignDatabaseOpenedReadAndRejectedKeepsEveryByte) {
     }
     EXPECT_EQ(testsupport::ReadFile(path), before);
     EXPECT_EQ(Files(dir), files);
-    // A compacted copy is made from it without touching it either.
-    DBEngine::Instance().CompactDatabase(path, dir.file("Wforeign.mdb"));
-    EXPECT_EQ(testsupport::ReadFile(path), before);
 }
 
 TEST(DbUntouched, TheFirstWriteTurnsTheFileToWal) {

@@ -2,6 +2,7 @@
 // second process writing, one holding a transaction, one that merely has it open, and
 // compactions killed outright.
 #include "platform/db_compact.h"
+#include "platform/db_pruebas.h"
 #include "platform/durable_pruebas.h"
 #include "tests/platform/fixture_otrousuario.h"
 #include "tests/support/testsupport.h"
@@ -234,7 +235,7 @@ TEST(DbCompact, AWriterHoldingATransactionMakesTheCompactionReportTheFileBusy) {
         const QString path = Log(dir.file("log.mdb"));
         ASSERT_EQ(Sqlite(path, QString("PRAGMA journal_mode=") + mode), mode);
         const long freePages = FreePages(path);
-        DBEngine::SetBusyWaitForTest(200);
+        SetBusyWaitForTest(200);
         testsupport::Helper writer("dbwriter", {path, "hold", "INSERT INTO log (Estacion) VALUES ('HELD')"});
         ASSERT_EQ(writer.WaitReady(), "holding");
         QString why;
@@ -246,7 +247,7 @@ TEST(DbCompact, AWriterHoldingATransactionMakesTheCompactionReportTheFileBusy) {
         ASSERT_TRUE(writer.process().waitForFinished(5000));
         EXPECT_EQ(writer.process().readAll().trimmed().toStdString(), "committed");
         EXPECT_EQ(ErrorOf([&] { CompactInPlace(path); }), 0);
-        DBEngine::SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
+        SetBusyWaitForTest(DBEngine::DefaultBusyWaitMs);
         EXPECT_EQ(FreePages(path), 0);
         EXPECT_EQ(Rows(path, "Estacion = 'HELD'"), 1);
     }

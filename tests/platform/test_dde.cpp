@@ -2,6 +2,7 @@
 // conversations one frame at a time, pauses, live and stale sockets. The client runs on
 // a thread of its own while the test's event loop serves.
 #include "platform/dde.h"
+#include "platform/fin_pruebas.h"
 #include "tests/support/testsupport.h"
 
 #include <QCoreApplication>
@@ -177,6 +178,7 @@ protected:
         ASSERT_EQ(::mkdir(QFile::encodeName(run).constData(), 0700), 0);
         xdg = std::make_unique<EnvVar>("XDG_RUNTIME_DIR", run.toUtf8());
     }
+    void TearDown() override { fin::Olvida(); }
 
     std::unique_ptr<dde::Servidor> Servidor(const QString& servicio = "Prueba") {
         dde::Servidor::Manejadores m;
@@ -257,14 +259,20 @@ TEST_F(DdeServidor, AnotherTopicOrAnotherUserGetsNoConversation) {
     EXPECT_EQ(Conversacion([](dde::Cliente&, QStringList&) {}, "Prueba", "TOtro"),
               QStringList{"N refused: no topic \"TOtro\""});
     EXPECT_EQ(Conversacion([](dde::Cliente&, QStringList&) {}, "Otro", "TPrueba", 100).value(0).left(2), "R ");
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as a second user";
 
-    // The peer's user id as the kernel tells it is compared with the one allowed.
-    s->UsuarioPermitido = geteuid() + 1;
-    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
-              QStringList{"N refused: this link serves its own user only"});
+    // The peer's user id as the kernel tells it is this process's, or the server refuses:
+    // a second user that the folder would let through (root's file access) is refused.
+    const QString salida = EnOtroHilo([&] {
+        QProcess p;
+        p.start(testsupport::BinDir() + "/otrousuario", {"conecta", s->Ruta(), "TPrueba", "credencial"});
+        p.waitForFinished(15000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    });
+    EXPECT_EQ(salida, "N refused: this link serves its own user only");
     EXPECT_TRUE(registro.empty());
     ASSERT_EQ(avisos.size(), 1);
-    EXPECT_EQ(avisos[0], QStringLiteral("DDE: refused a connection of user id %1").arg(geteuid()));
+    EXPECT_EQ(avisos[0], "DDE: refused a connection of user id 65534");
 }
 
 // Someone else serving at the user's link name, as another user could once they had the
@@ -342,6 +350,23 @@ TEST_F(DdeServidor, AFrameOver64KiBOrNotUtf8IsRefused) {
                     2 * acepta.size() + noUtf8.size()),
               acepta + noUtf8 + acepta);
     EXPECT_EQ(registro, std::vector<QString>{"execute (TEST)"}) << "the conversation goes on";
+}
+
+// A command whose handler ends the program, as the program's "(EXIT)" does: neither it
+// nor anything after it, on that conversation or a new one, is answered or served.
+TEST_F(DdeServidor, OnceAHandlerEndsTheProgramNothingMoreIsServed) {
+    auto s = Servidor();
+    alBuscar = [] { fin::Guarda([] { fin::Termina(0, "Prueba"); }); };
+    const QByteArray inicio = dde::trama::Codifica(dde::trama::Inicio, "TPrueba");
+    EXPECT_EQ(Crudo(s->Ruta(), inicio + dde::trama::Codifica(dde::trama::Execute, "(BUSCAR)") +
+                                   dde::trama::CodificaPoke("TBIndicativo", "EA4XYZ") +
+                                   dde::trama::Codifica(dde::trama::Execute, "(TEST)")),
+              dde::trama::Codifica(dde::trama::Acepta, {}));
+    // A client that comes later finds its conversation closed, as the ending process
+    // closes it, and is not left waiting.
+    EXPECT_EQ(Conversacion([](dde::Cliente& c, QStringList& r) { r << Letra(c.Execute("(TEST)", 2000)); }),
+              QStringList{"T"});
+    EXPECT_EQ(registro, std::vector<QString>{"execute (BUSCAR)"});
 }
 
 // Each 5-byte frame is answered by a refusal eight times its size; a client that never

@@ -1,6 +1,6 @@
 // The transfer control against real local web servers: HTTPS with a certificate made
 // for this run, plain HTTP as a proxy, ports where nothing listens.
-#include "platform/inet.h"
+#include "platform/inet_pruebas.h"
 #include "tests/support/testserver.h"
 
 #include <QCloseEvent>
@@ -58,7 +58,10 @@ protected:
         control.TimeoutMs = 3000;
         control.ConnectTimeoutMs = 3000;
     }
-    void TearDown() override { qunsetenv("DORUNA_CA_FILE"); }
+    void TearDown() override {
+        inet::BusyForTest(0);
+        qunsetenv("DORUNA_CA_FILE");
+    }
 
     QString Url(const QString& ruta) const { return servidor.BaseUrl() + ruta; }
 
@@ -247,7 +250,7 @@ TEST_F(Inet, ARequestWhileOneRunsFailsAsBusyAndTheSeamMakesTheNextCallsBusy) {
     EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/")); }), inet::ErrStillExecuting);
     primero.join();
 
-    control.BusyForTest(2);
+    inet::BusyForTest(2);
     EXPECT_EQ(FallaCon([&] { control.OpenURL(Url("/")); }), inet::ErrStillExecuting);
     EXPECT_EQ(FallaCon([&] { control.OpenURLBytes(Url("/")); }), inet::ErrStillExecuting);
     EXPECT_EQ(control.OpenURL(Url("/")), "ok");

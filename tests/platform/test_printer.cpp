@@ -1,5 +1,5 @@
 // The printer object, printing to a PDF file read back with poppler's tools.
-#include "platform/printer.h"
+#include "platform/printer_pruebas.h"
 #include "tests/support/pdf.h"
 #include "tests/support/testsupport.h"
 
@@ -144,7 +144,7 @@ TEST_F(Impresora, ASheetOfItsOwnIsTakenAsGivenAndTheOrientationTurnsThePageOnIt)
 
 TEST_F(Impresora, APaperSizeThePrinterRefusesLeavesThePaperAsItWas) {
     ASSERT_TRUE(P().SetPaperSize(5));
-    P().RefusePaperSize(40);
+    printer::RefusePaperSize(40);
     EXPECT_FALSE(P().SetPaperSize(40));
     EXPECT_EQ(P().PaperSize(), 5);
     EXPECT_TRUE(P().SetPaperSize(9));
@@ -186,7 +186,7 @@ TEST_F(Impresora, KillDocDropsTheDocumentBegun) {
 
 TEST_F(Impresora, NoPrinterAnywhereIsErrorNoPrinterAndAFileThatCannotBeWrittenIsAPrinterError) {
     qunsetenv("BRALTO_PRINT_PDF");
-    P().HideSystemPrinter(true);
+    printer::HideSystemPrinter(true);
     EXPECT_FALSE(P().Available());
     try {
         P().Print("x");

@@ -1,4 +1,4 @@
-#include "platform/prompt.h"
+#include "tests/support/promptscript.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/shell_pruebas.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // to the case of their names, the drive a path is on, and the folder list's entries.
 #include "platform/paths.h"
 #include "platform/sincaso.h"
-#include "platform/unidades.h"
+#include "platform/unidades_pruebas.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>

@@ -1,17 +1,18 @@
 // A demo program folder with its configuration and tables databases open in the shared
-// module, scripted prompts, the program end recorded, the callbook trace in the test
-// folder, and the program's printer writing to a PDF file of the test.
+// module, scripted prompts, the program's end taken (SinFin), the callbook trace in the
+// test folder, and the program's printer writing to a PDF file of the test.
 #pragma once
 
 #include "datafolder.h"
 #include "platform/db.h"
-#include "platform/printer.h"
-#include "platform/prompt.h"
+#include "platform/fin_pruebas.h"
+#include "platform/printer_pruebas.h"
 #include "platform/twips.h"
 #include "printing/formato.h"
 #include "printing/imprimir.h"
 #include "shared/modulo.h"
 #include "tests/support/pdf.h"
+#include "tests/support/promptscript.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
@@ -46,7 +47,6 @@ protected:
         qputenv("DORUNA_DIR", prog.toUtf8());
         qputenv("BRALTO_PRINT_PDF", pdf.toUtf8());
         modulo::ReiniciaEstado();
-        modulo::PonGanchoFin([this](const char* cual) { fines << cual; });
         Abre();
         modulo::Estado().TraceActivo = true;
         modulo::Estado().CarpetaTrace = dir.path() + "/";
@@ -58,10 +58,12 @@ protected:
         script.reset();
         printer::ResetPrinter();
         modulo::ReiniciaEstado();
-        modulo::PonGanchoFin(nullptr);
+        fin::Olvida();
         qunsetenv("BRALTO_PRINT_PDF");
         qunsetenv("DORUNA_DIR");
     }
+    // Runs what may end the program: false when it did, the end then in fines.
+    bool SinFin(const std::function<void()>& paso) { return testsupport::SinFin(paso, fines); }
     void Abre() {
         modulo::EstadoModulo& e = modulo::Estado();
         e.WRKConfig = dao::DBEngine::Instance().CreateWorkspace("WRKConfig", "admin", "", 2);

@@ -140,7 +140,7 @@ TEST_F(Etiquetas, ContinuousPaperThePrinterRefusesFallsBackToA4AndThePaperGoesBa
     WImprEtiqDirecc& e = Carga();
     e.TBNroEtiq->setText("2");
     Impresora().SetPaperSize(printer::vbPRPSLegal);
-    Impresora().RefusePaperSize(printer::vbPRPSFanfoldStdGerman);
+    printer::RefusePaperSize(printer::vbPRPSFanfoldStdGerman);
     e.BImprimir_Click();
     const testsupport::Pdf leido = Leido();
     ASSERT_EQ(leido.paginas.size(), 1u);

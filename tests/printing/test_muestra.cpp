@@ -37,13 +37,11 @@ TEST_F(Muestra, TheLoadShowsTheOwnAddressInTheStoredFormatAndTheDialogsTexts) {
     EXPECT_TRUE(d.Formato[Indicativo].FontBold);
     EXPECT_TRUE(d.CIDOrientacion);
     EXPECT_EQ(d.TopIndicativo, 360);
-    EXPECT_EQ(d.HelpContextID, 52);
     EXPECT_EQ(d.windowTitle(), "Bralto - Print address");
     EXPECT_EQ(d.BImprimir->text(), "&Print");
     EXPECT_EQ(d.BCancelar->toolTip(), "Close");
 
     WImprEtiqDirecc& e = Etiquetas();
-    EXPECT_EQ(e.HelpContextID, 54);
     EXPECT_EQ(e.LTipoEtiq->text(), "Label type:");
     EXPECT_EQ(e.LPrimeraEtiqueta->text(), "Position of the first label:");
     EXPECT_EQ(e.TBPrimeraEtiqueta->text(), "1");
@@ -220,25 +218,31 @@ TEST_F(Muestra, AMissingConfigurationRecordIsToldThenTheProgramEndAndTheDialogCl
         if (QString(nombre) == "WImprDirecc") d = std::make_unique<WImprDirecc>();
         else d = std::make_unique<WImprEtiqDirecc>();
         d->show();
-        EXPECT_FALSE(d->Carga());
-        EXPECT_FALSE(d->isVisible());
+        EXPECT_FALSE(SinFin([&] { d->Carga(); }));
         const prompt::Message& m = script->Prompts().back().message;
         EXPECT_EQ(m.text, "Configuration data record not found");
         EXPECT_EQ(m.title, "Configuration error");
         EXPECT_EQ(m.icon, prompt::Critical);
         EXPECT_TRUE(Traza().contains(QString("Configuration data record not found in %1.CargaValoresCampos").arg(nombre)));
         EXPECT_EQ(fines, QStringList{"FinPrograma"});
-        // FinPrograma closed the databases; the next dialog finds them open again.
+        // FinPrograma closed the databases; the next load finds them open again.
         Abre();
+        // While a QSO is being entered the user keeps the program: the dialog closes, not
+        // to be shown.
+        modulo::PonLectorIndicativo([] { return QString("EA4XYZ"); });
+        script->Answer(prompt::OK).Answer(prompt::No);
+        EXPECT_FALSE(d->Carga());
+        EXPECT_FALSE(d->isVisible());
+        modulo::PonLectorIndicativo(nullptr);
     }
-    EXPECT_EQ(script->Prompts().size(), 2u);
+    EXPECT_EQ(script->Prompts().size(), 6u);
 }
 
 TEST_F(Muestra, TheUserSheetsReadingChecksForTheRecordToo) {
     WImprEtiqDirecc& e = Etiquetas();
     Config("DELETE FROM Configuracion");
     script->Answer(prompt::OK);
-    EXPECT_FALSE(e.CargaEtiquetaUsuario());
+    EXPECT_FALSE(SinFin([&] { e.CargaEtiquetaUsuario(); }));
     EXPECT_TRUE(Traza().contains("Configuration data record not found in WImprEtiqDirecc.CargaEtiquetaUsuario"));
     EXPECT_EQ(fines, QStringList{"FinPrograma"});
 }

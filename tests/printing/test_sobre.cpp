@@ -203,7 +203,7 @@ TEST_F(Sobre, NoPrinterOrAFailingOneIsToldAndPrintsNothingAndTheOrientationGoesB
     WImprDirecc& sobre = Carga();
 
     qunsetenv("BRALTO_PRINT_PDF");
-    Impresora().HideSystemPrinter(true);
+    printer::HideSystemPrinter(true);
     script->Answer(prompt::OK);
     sobre.BImprimir_Click();
     ASSERT_EQ(script->Prompts().size(), 1u);

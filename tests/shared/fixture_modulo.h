@@ -1,41 +1,37 @@
 // A program folder for the shared module's tests: DORUNA_DIR points at a fresh folder,
-// the module starts from a fresh state, prompts are scripted and the program ends are
-// recorded instead of ending the test.
+// the module starts from a fresh state, prompts are scripted and the program's ends are
+// taken as a handler's guard takes them (SinFin).
 #pragma once
 
 #include "platform/db.h"
-#include "platform/prompt.h"
+#include "platform/fin_pruebas.h"
 #include "shared/modulo.h"
+#include "tests/support/promptscript.h"
 #include "tests/support/testsupport.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-struct FinCapturado {
-    QString cual;
-};
-
 class ModuloTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    QStringList fines;  // "FinPrograma" / "TerminaYa", in order
+    QStringList fines;  // "FinPrograma" / "TerminaYa", in order (SinFin)
 
     void SetUp() override {
         qputenv("DORUNA_DIR", dir.path().toUtf8());
         modulo::ReiniciaEstado();
-        modulo::PonGanchoFin([this](const char* cual) {
-            fines << cual;
-            if (QString(cual) == "TerminaYa") throw FinCapturado{cual};
-        });
         modulo::Estado().WRKConfig = dao::DBEngine::Instance().CreateWorkspace("WRKConfig", "admin", "", 2);
         modulo::Estado().WRKTablas = dao::DBEngine::Instance().CreateWorkspace("WRKTablas", "admin", "", 2);
         modulo::Estado().WRKLog = dao::DBEngine::Instance().CreateWorkspace("WRKLog", "admin", "", 2);
     }
     void TearDown() override {
         modulo::ReiniciaEstado();
-        modulo::PonGanchoFin(nullptr);
+        fin::Olvida();
         qunsetenv("DORUNA_DIR");
     }
+
+    // Runs what may end the program: false when it did, the end then in fines.
+    bool SinFin(const std::function<void()>& paso) { return testsupport::SinFin(paso, fines); }
 
     // A database file made of the given statements.
     QString Base(const QString& nombre, const QStringList& sentencias) {

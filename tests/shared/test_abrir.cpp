@@ -269,12 +269,10 @@ TEST_F(AbrirBases, AConfigurationThatOpensButIsDamagedIsTakenAsDamaged) {
     modulo::Estado().Contexto = "Opening";
     PromptScript script;
     script.Answer(prompt::No).CancelFile();
-    modulo::PonGanchoFin([](const char*) { throw FinCapturado{"FinPrograma"}; });
-    EXPECT_THROW(modulo::AbrirConfig(false), FinCapturado);
+    EXPECT_FALSE(SinFin([] { modulo::AbrirConfig(false); }));
     ASSERT_FALSE(script.Prompts().empty());
     EXPECT_TRUE(script.Prompts()[0].message.text.startsWith("Error 3049 Opening The database '" + ruta + "' is damaged"))
         << script.Prompts()[0].message.text.toStdString();
-    modulo::PonGanchoFin(nullptr);
 }
 
 TEST_F(AbrirBases, CancelInThePickerEndsTheProgramWithNothingWritten) {
@@ -289,14 +287,10 @@ TEST_F(AbrirBases, CancelInThePickerEndsTheProgramWithNothingWritten) {
     for (const Caso& c : casos) {
         Ini(ini);
         fines.clear();
-        // The real end does not return; the loop must not go on to another question.
-        modulo::PonGanchoFin([this](const char* cual) {
-            fines << cual;
-            throw FinCapturado{cual};
-        });
+        // The end does not return; the loop must not go on to another question.
         PromptScript script;
         script.Answer(c.primera).CancelFile();
-        EXPECT_THROW(c.abre(), FinCapturado);
+        EXPECT_FALSE(SinFin(c.abre));
         EXPECT_EQ(script.Prompts().size(), 2u);
         EXPECT_EQ(fines, QStringList({"FinPrograma"}));
         EXPECT_EQ(IniTexto(), ini);

@@ -1,6 +1,6 @@
 // Small text, path, date and callsign helpers.
-#include "platform/prompt.h"
-#include "platform/shell.h"
+#include "tests/support/promptscript.h"
+#include "platform/shell_pruebas.h"
 #include "shared/etiquetas_xml.h"
 #include "shared/modulo.h"
 #include "tests/shared/fixture_modulo.h"

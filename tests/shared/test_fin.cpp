@@ -1,7 +1,7 @@
 // The program's own end, the closing of other windows, and the lack-of-rights warning.
 #include "tests/shared/fixture_modulo.h"
 
-#include "platform/shell.h"
+#include "platform/shell_pruebas.h"
 #include "platform/windows.h"
 
 #include <QCloseEvent>
@@ -90,7 +90,7 @@ protected:
 TEST_F(Fin, WithNothingInTheCallsignBoxItAsksNothingMarksBraltoStoppedAndClosesInOrder) {
     modulo::PonLectorIndicativo([] { return QString("   "); });
     PromptScript script;  // any question would fail the test
-    modulo::FinPrograma();
+    EXPECT_FALSE(SinFin(modulo::FinPrograma));
 
     EXPECT_EQ(Lineas(), (QStringList{"Entering FinPrograma()", "Just about to FindWindow BRTWPrincipal",
                                      "Bralto NOT running", "Just about to FindWindow Pexwin",
@@ -108,7 +108,7 @@ TEST_F(Fin, WithACallsignInTheBoxTheUserChoosesWhetherToEnd) {
     {
         PromptScript script;
         script.Answer(prompt::No);
-        modulo::FinPrograma();
+        EXPECT_TRUE(SinFin(modulo::FinPrograma));
         ASSERT_EQ(script.Prompts().size(), 1u);
         const prompt::Message& m = script.Prompts()[0].message;
         EXPECT_EQ(m.text, "A QSO is being entered. End the program?");
@@ -125,7 +125,7 @@ TEST_F(Fin, WithACallsignInTheBoxTheUserChoosesWhetherToEnd) {
 
     PromptScript script;
     script.Answer(prompt::Yes);
-    modulo::FinPrograma();
+    EXPECT_FALSE(SinFin(modulo::FinPrograma));
     EXPECT_EQ(fines, QStringList{"FinPrograma"});
     EXPECT_FALSE(modulo::Estado().dbConfig.IsOpen());
 }
@@ -147,7 +147,7 @@ TEST_F(Fin, ABraltoMainWindowWithTheWholeTitleInAnyCaseLeavesActivoAlone) {
         QFile::remove(dir.file("Trace_Doruna.trz"));
         auto principal = Ventana(c.titulo, "WPrincipal");
 
-        modulo::FinPrograma();
+        EXPECT_FALSE(SinFin(modulo::FinPrograma));
         EXPECT_EQ(Lineas().value(2), c.hallado ? "Bralto running. Just about to send EXIT" : "Bralto NOT running");
         EXPECT_EQ(Activo().toInt(), c.hallado ? 1 : 0);
         // Our own main window is never asked to close.
@@ -158,7 +158,7 @@ TEST_F(Fin, ABraltoMainWindowWithTheWholeTitleInAnyCaseLeavesActivoAlone) {
 TEST_F(Fin, AMissingBraltoRecordOrWorkspaceIsSkippedAndTheEndGoesOn) {
     modulo::Estado().dbConfig.Execute("DELETE FROM Bralto");
     modulo::Estado().WRKLog = dao::Workspace();  // never created
-    modulo::FinPrograma();
+    EXPECT_FALSE(SinFin(modulo::FinPrograma));
     EXPECT_TRUE(Lineas().contains("Just about to WRKLog.Close"));
     EXPECT_EQ(Lineas().last(), "Just about to END Doruna");
     EXPECT_EQ(fines, QStringList{"FinPrograma"});
@@ -173,7 +173,7 @@ TEST_F(Fin, ARunningPexwinHasEveryWindowWithItsNameClosedCaseCounting) {
     auto dentro = Ventana(QString(249, 'x') + "Pexwin");
     auto fuera = Ventana(QString(250, 'x') + "Pexwin");
 
-    modulo::FinPrograma();
+    EXPECT_FALSE(SinFin(modulo::FinPrograma));
     EXPECT_TRUE(Lineas().contains("Pexwin running. Just about to TerminateTask"));
     EXPECT_EQ(modulo::Estado().TituloATerminar, "Pexwin");
     EXPECT_FALSE(aplicacion->isVisible());
@@ -186,14 +186,14 @@ TEST_F(Fin, ARunningPexwinHasEveryWindowWithItsNameClosedCaseCounting) {
 
 TEST_F(Fin, WithoutAWindowTitledPexwinNothingIsClosed) {
     auto parecida = Ventana("Pexwin - EA4XYZ");  // contains the name, but no window is titled just "Pexwin"
-    modulo::FinPrograma();
+    EXPECT_FALSE(SinFin(modulo::FinPrograma));
     EXPECT_FALSE(Lineas().contains("Pexwin running. Just about to TerminateTask"));
     EXPECT_TRUE(parecida->isVisible());
 }
 
 TEST_F(Fin, AWindowTitledPexwinInAnotherCaseIsFoundButOnlyExactNamesAreClosed) {
     auto mayusculas = Ventana("PEXWIN");
-    modulo::FinPrograma();
+    EXPECT_FALSE(SinFin(modulo::FinPrograma));
     EXPECT_TRUE(Lineas().contains("Pexwin running. Just about to TerminateTask"));
     EXPECT_TRUE(mayusculas->isVisible());
 }
@@ -270,7 +270,7 @@ TEST_F(Fin, TheRightsWarningSpeaksTheLanguageOffersThePageAndEnds) {
             try {
                 throw dao::DaoError(3051, "The file is read-only");
             } catch (...) {
-                modulo::ControlAdminVista();
+                EXPECT_FALSE(SinFin([] { modulo::ControlAdminVista(); }));
             }
             ASSERT_EQ(script.Prompts().size(), 1u);
             const prompt::Message& m = script.Prompts()[0].message;
@@ -291,7 +291,7 @@ TEST_F(Fin, TheRightsWarningSpeaksTheLanguageOffersThePageAndEnds) {
 TEST_F(Fin, TheRightsWarningOutsideAnErrorHandlerQuotesErrorZero) {
     PromptScript script;
     script.Answer(prompt::No);
-    modulo::ControlAdminVista();
+    EXPECT_FALSE(SinFin([] { modulo::ControlAdminVista(); }));
     EXPECT_EQ(Lineas().value(0), "Error 0 () in ControlAdminVista");
     EXPECT_EQ(fines, QStringList{"FinPrograma"});
 }
@@ -341,7 +341,7 @@ TEST_F(FinXvfb, PexwinWindowsOfAnotherProgramAreAskedToCloseAndGoneWhenTheCallRe
          }},
     };
     struct Llamada { const char* nombre; std::function<void()> llamada; };
-    const Llamada llamadas[] = {{"FinPrograma", [] { modulo::FinPrograma(); }},
+    const Llamada llamadas[] = {{"FinPrograma", [this] { EXPECT_FALSE(SinFin(modulo::FinPrograma)); }},
                                 {"DescargaFormularios", [] { modulo::DescargaFormularios(); }}};
     for (const Disposicion& d : disposiciones) {
         for (const Llamada& c : llamadas) {

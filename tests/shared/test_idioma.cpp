@@ -1,5 +1,5 @@
 // Language texts, URL templates, the language settings, the help file and the trace.
-#include "shared/eleccion_idioma.h"
+#include "shared/idioma_pruebas.h"
 #include "tests/shared/fixture_modulo.h"
 
 #include "tests/support/botonesqt.h"
@@ -126,7 +126,7 @@ TEST_F(Idiomas, AnUnsupportedLanguageIsToldTracedAndEndsAtOnce) {
     TraceEnCarpeta();
     PromptScript script;
     script.Answer(prompt::OK);
-    EXPECT_THROW(modulo::TextoIdioma("Buscando"), FinCapturado);
+    EXPECT_FALSE(SinFin([] { modulo::TextoIdioma("Buscando"); }));
     EXPECT_EQ(script.Texts(), QStringList{"Language Nr. 7 not supported for Text-Key = Buscando"});
     EXPECT_EQ(script.Prompts()[0].message.title, "Configuration error");
     EXPECT_TRUE(Traza().contains(" Language Nr. 7 not supported for Text-Key = Buscando\r\n"));
@@ -148,15 +148,18 @@ TEST_F(Idiomas, TheLanguageSettingsComeFromTheConfigurationRecord) {
     e.dbConfig.Execute("DELETE FROM Configuracion");
     const QString ruta = e.dbConfig.Name();
     PromptScript script;
-    script.Answer(prompt::OK).Answer(prompt::OK);
-    EXPECT_EQ(modulo::LeeIdioma(), 0);
-    // The program end closed the workspaces; a caller that goes on finds them closed.
+    script.Answer(prompt::OK);
+    EXPECT_FALSE(SinFin([] { modulo::LeeIdioma(); }));
+    // The program end closed the workspaces.
     EXPECT_FALSE(e.dbConfig.IsOpen());
     e.WRKConfig = dao::DBEngine::Instance().CreateWorkspace("WRKConfig", "admin", "", 2);
     e.dbConfig = e.WRKConfig.OpenDatabase(ruta);
+    // While a QSO is being entered the user may keep the program: the caller goes on.
+    modulo::PonLectorIndicativo([] { return QString("EA4XYZ"); });
+    script.Answer(prompt::OK).Answer(prompt::No);
     EXPECT_EQ(modulo::LeeFicIdioma(), "");
-    EXPECT_EQ(script.Texts(), (QStringList{"Language not found", "Language file not found"}));
-    EXPECT_EQ(fines, (QStringList{"FinPrograma", "FinPrograma"}));
+    EXPECT_EQ(script.Texts(), (QStringList{"Language not found", "Language file not found", "Lang #0!"}));
+    EXPECT_EQ(fines, (QStringList{"FinPrograma"}));
 }
 
 // The logging program's compiled help where the folder has it, else the HTML help of our own.

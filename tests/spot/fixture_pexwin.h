@@ -5,8 +5,9 @@
 
 #include "datafolder.h"
 #include "platform/db.h"
+#include "platform/fin_pruebas.h"
 #include "platform/navegador.h"
-#include "platform/prompt.h"
+#include "tests/support/promptscript.h"
 #include "spot/form1.h"
 #include "spot/module1.h"
 #include "spot/navegacion.h"
@@ -52,6 +53,7 @@ protected:
     std::unique_ptr<testsupport::TestServer> servidor;
     std::unique_ptr<prompt::PromptScript> script;
     std::unique_ptr<Form1> w;
+    QStringList fines;  // the program's ends, in order (Arranca)
     QByteArray tmpdir, runtime;
 
     void SetUp() override {
@@ -91,6 +93,7 @@ protected:
 
     void TearDown() override {
         w.reset();
+        fin::Olvida();
         script.reset();
         servidor.reset();
         module1::ReiniciaEstado();
@@ -103,11 +106,15 @@ protected:
         else qputenv(nombre, valor);
     }
 
-    // A new window and its Load.
+    // A new window and its Load, a new run of the program: false when it ended the program.
     bool Arranca() {
+        w.reset();
+        fin::Olvida();
         w = std::make_unique<Form1>();
-        return w->Carga();
+        return SinFin([this] { w->Carga(); });
     }
+    // Runs what may end the program: false when it did, the end then in fines.
+    bool SinFin(const std::function<void()>& paso) { return testsupport::SinFin(paso, fines); }
     // Started and shown; its ticks are the test's own (Sondea), not the timer's.
     Form1& Abierta() {
         EXPECT_TRUE(Arranca()) << Mensajes().join(" | ").toStdString();

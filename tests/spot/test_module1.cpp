@@ -1,7 +1,7 @@
 // Pexwin's own trace file and its readers of the database paths in Doruna.ini.
 #include "spot/module1.h"
 
-#include "platform/prompt.h"
+#include "tests/support/promptscript.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -96,7 +96,7 @@ TEST_F(Module1, AMissingPathWarnsThenTheConfigurationFallsBackAndTheLogEnds) {
         prompt::PromptScript script;
         script.Answer(prompt::OK).Answer(prompt::OK);
         EXPECT_EQ(module1::LeeIniConfig(), dir.file("config.mdb"));
-        EXPECT_THROW(module1::LeeIniLog(), module1::FinPexwin);
+        EXPECT_THROW(module1::LeeIniLog(), fin::FinDelPrograma);
         ASSERT_EQ(script.Prompts().size(), 2u);
         for (const prompt::Recorded& p : script.Prompts()) {
             EXPECT_EQ(p.message.text, aviso);

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Thrown by the shared module's end of the process, which leaves the caller no way on.
-struct FinInmediato {};
-
 class ProgramaXvfb : public ProcesoTest {
 protected:
     void SetUp() override {
@@ -130,12 +127,7 @@ TEST_F(ProgramaXvfb, BraltosProgramEndClosesARunningPexwinWhichStoresItsPlaceAnd
     modulo::Estado().TraceActivo = true;
     modulo::Estado().CarpetaTrace = dir.path() + "/";
     QStringList fines;
-    modulo::PonGanchoFin([&fines](const char* cual) {
-        fines << cual;
-        throw FinInmediato{};
-    });
-    EXPECT_THROW(modulo::FinPrograma(), FinInmediato);
-    modulo::PonGanchoFin(nullptr);
+    EXPECT_FALSE(testsupport::SinFin(modulo::FinPrograma, fines));
     EXPECT_EQ(fines, QStringList{"FinPrograma"});
     const QString trazaBralto = QString::fromLatin1(testsupport::ReadFile(dir.file("Trace_Doruna.trz")));
     EXPECT_TRUE(trazaBralto.contains("Pexwin running. Just about to TerminateTask"));

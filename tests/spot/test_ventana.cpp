@@ -82,10 +82,9 @@ TEST_F(Ventana, ThePlaceAndStateGoBackAtTheNextStartMinimizedIncluded) {
     w->PonPosicion(3000, 1500);
     w->PonTamanyo(9000, 6000);
     Procesa();
-    int terminado = 0;
-    QObject::connect(w.get(), &Form1::Terminado, [&terminado] { ++terminado; });
     w->close();
-    EXPECT_EQ(terminado, 1);
+    ASSERT_TRUE(fin::Terminado()) << "the close ends the program";
+    EXPECT_EQ(fin::Tomado()->Codigo, 0);
     EXPECT_EQ(Valor("config.mdb", "SELECT PosXPexwin FROM Configuracion2").toInt(), w->PosX());
     EXPECT_EQ(Valor("config.mdb", "SELECT PosYPexwin FROM Configuracion2").toInt(), w->PosY());
     EXPECT_EQ(Valor("config.mdb", "SELECT AltoPexwin FROM Configuracion2").toInt(), 6000);
@@ -127,19 +126,19 @@ TEST_F(Ventana, ACloseRequestToEitherWindowEndsOnceAndLetsGoOfTheDatabases) {
         EXPECT_EQ(w->Aplicacion->windowTitle(), "Pexwin");
         EXPECT_FALSE(w->Aplicacion->isVisible());
         ASSERT_TRUE(windows::FindWindow("Pexwin").has_value());
-        int terminado = 0;
-    QObject::connect(w.get(), &Form1::Terminado, [&terminado] { ++terminado; });
         if (aplicacion) {
             w->Aplicacion->close();
             EXPECT_FALSE(w->isVisible());
         } else {
             w->close();
         }
+        EXPECT_TRUE(fin::Terminado()) << "the close ends the program";
         // The hidden window is gone as well, and a second request does nothing more.
         EXPECT_FALSE(windows::IsWindow(windows::Ventana{w->Aplicacion, 0}));
+        fin::Olvida();
         w->close();
         w->Aplicacion->close();
-        EXPECT_EQ(terminado, 1);
+        EXPECT_FALSE(fin::Terminado());
         EXPECT_TRUE(w->Descargado());
         EXPECT_FALSE(w->Timer1->isActive());
         // What waits for the window may now take the files for itself.
@@ -180,7 +179,7 @@ TEST_F(Ventana, ClosedDuringTheQuestionThePollStopsWithoutTouchingTheClosedLog) 
         w->close();  // the close request arrives while the box is open
         return std::optional<QString>("Yes");
     });
-    w->Timer1_Timer();
+    EXPECT_FALSE(SinFin([this] { w->Timer1_Timer(); })) << "the poll goes no further";
     EXPECT_TRUE(w->Descargado());
     EXPECT_EQ(w->Navegador->EnCurso(), 0);
     EXPECT_EQ(module1::Estado().UltFechaHora, antes);

@@ -1,6 +1,7 @@
 #include "tests/support/testsupport.h"
 
 #include "platform/db.h"
+#include "platform/fin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -232,6 +233,16 @@ QTextTable* PrimeraTabla(QTextDocument& documento) {
     for (QTextFrame* f : documento.rootFrame()->childFrames())
         if (auto* t = qobject_cast<QTextTable*>(f)) return t;
     return nullptr;
+}
+
+bool SinFin(const std::function<void()>& paso, QStringList& fines) {
+    try {
+        paso();
+        return true;
+    } catch (const fin::FinDelPrograma& f) {
+        if (!fin::Tomado()) fines << f.Origen;
+        return false;
+    }
 }
 
 }  // namespace testsupport

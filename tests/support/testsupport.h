@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariant>
@@ -112,6 +113,10 @@ std::vector<std::pair<const char*, std::string>> HostilePages();
 // Serves this process's events until the condition holds or the time is up; the
 // condition's last answer.
 bool WaitUntil(const std::function<bool()>& condition, int ms);
+// Runs what may end the program (platform/fin.h), as a handler's guard would take the end:
+// false when it ended the program, the end's name then added to `fines` unless a guard
+// took it first (fin::Tomado() holds that one).
+bool SinFin(const std::function<void()>& paso, QStringList& fines);
 // Runs `disparo` and acts on the dialog of type D once it is the active modal window: a
 // modal dialog runs its own event loop, so the test acts from a timer. False when the
 // dialog never showed.
