@@ -55,12 +55,14 @@ QString Descripcion(CURLcode codigo, const char* buffer, const QString& url) {
     return texto;
 }
 
-Result Abortado() {
+Result Fallo(int numero, const QString& descripcion) {
     Result r;
-    r.Number = ErrAborted;
-    r.Description = QStringLiteral("The transfer was aborted");
+    r.Number = numero;
+    r.Description = descripcion;
     return r;
 }
+
+Result Abortado() { return Fallo(ErrAborted, QStringLiteral("The transfer was aborted")); }
 
 }  // namespace
 
@@ -139,36 +141,28 @@ void Prepara(CURL* c, const Request& request, Preparada& p) {
 
 // What the request gave, once libcurl has ended it with `codigo`.
 Result Resultado(CURL* c, CURLcode codigo, const Request& request, Preparada& p) {
-    Result resultado;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resultado.HttpStatus);
+    long estado = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
 
-    if (codigo == CURLE_OK && resultado.HttpStatus >= 400) {
-        resultado.Number = ErrRequestFailed;
-        resultado.Description = QStringLiteral("The server answered with HTTP status %1").arg(resultado.HttpStatus);
-    } else if (codigo == CURLE_OK) {
+    Result resultado;
+    if (codigo == CURLE_OK && estado >= 400)
+        resultado = Fallo(ErrRequestFailed, QStringLiteral("The server answered with HTTP status %1").arg(estado));
+    else if (codigo == CURLE_OK)
         resultado.Body = std::move(p.recepcion.cuerpo);
-    } else if (codigo == CURLE_OPERATION_TIMEDOUT) {
-        resultado.Number = ErrTimeout;
-        resultado.Description = Descripcion(codigo, p.error, request.Url);
-    } else if (codigo == CURLE_ABORTED_BY_CALLBACK) {
+    else if (codigo == CURLE_OPERATION_TIMEDOUT)
+        resultado = Fallo(ErrTimeout, Descripcion(codigo, p.error, request.Url));
+    else if (codigo == CURLE_ABORTED_BY_CALLBACK)
         resultado = Abortado();
-    } else if (p.recepcion.excedido || codigo == CURLE_FILESIZE_EXCEEDED) {
-        resultado.Number = ErrRequestFailed;
-        resultado.Description = QStringLiteral("The answer is larger than %1 bytes").arg(request.MaxBytes);
-    } else {
-        resultado.Number = ErrRequestFailed;
-        resultado.Description = Descripcion(codigo, p.error, request.Url);
-    }
+    else if (p.recepcion.excedido || codigo == CURLE_FILESIZE_EXCEEDED)
+        resultado = Fallo(ErrRequestFailed, QStringLiteral("The answer is larger than %1 bytes").arg(request.MaxBytes));
+    else
+        resultado = Fallo(ErrRequestFailed, Descripcion(codigo, p.error, request.Url));
+    resultado.HttpStatus = estado;
     return resultado;
 }
 
-Result SinCliente() {
-    Result r;
-    r.Number = ErrRequestFailed;
-    r.Description = QStringLiteral("The web client could not start");
-    return r;
-}
+Result SinCliente() { return Fallo(ErrRequestFailed, QStringLiteral("The web client could not start")); }
 
 }  // namespace
 
