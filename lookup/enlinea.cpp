@@ -199,7 +199,7 @@ bool Busqueda::Consulta(bool& encontrado) {
     if (!bloque.isEmpty()) {
         encontrado = true;
         estacion::Estacion e = EstacionDeRespuesta(bloque);
-        e.nomIOTA = NombreIOTA(w_, *e.iota);
+        e.nomIOTA = NombreIOTA(w_, e.iota.value_or(QString()));
         estacion::Muestra(w_, e);
     }
     return true;

@@ -13,13 +13,6 @@ namespace {
 
 const QString Consulta = QStringLiteral("SELECT * FROM Bralto;");
 
-// The recordset on the record; without one the program ends (told).
-void EnElRegistro(dao::Recordset& rs) {
-    if (!rs.Eof()) return;
-    prompt::MsgBox("Configuration data record not found", prompt::OKOnly, prompt::Critical, "Configuration error");
-    SalirPrograma();
-}
-
 template <class T, class Conversion>
 std::optional<T> Lee(dao::Recordset& rs, const char* campo, Conversion conversion) {
     const QVariant v = rs.Fields(QString::fromLatin1(campo)).Value();
@@ -42,9 +35,16 @@ void Pon(dao::Recordset& rs, const char* campo, const std::optional<T>& valor) {
 
 }  // namespace
 
+void AvisaSinRegistro() {
+    prompt::MsgBox("Configuration data record not found", prompt::OKOnly, prompt::Critical, "Configuration error");
+}
+
 RegistroBralto LeeRegistroBralto() {
     dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset(Consulta);
-    EnElRegistro(rs);
+    if (rs.Eof()) {
+        AvisaSinRegistro();
+        SalirPrograma();
+    }
     RegistroBralto r;
     r.DriveCD = Texto(rs, "DriveCD");
     r.Origen = Texto(rs, "Origen");
@@ -62,9 +62,12 @@ RegistroBralto LeeRegistroBralto() {
     return r;
 }
 
-void GuardaRegistroBralto(const RegistroBralto& r) {
+bool GuardaRegistroBralto(const RegistroBralto& r) {
     dao::Recordset rs = modulo::Estado().dbConfig.OpenRecordset(Consulta);
-    EnElRegistro(rs);
+    if (rs.Eof()) {
+        AvisaSinRegistro();
+        return false;
+    }
     const auto sencillo = [](const std::optional<double>& v) { return v ? std::optional<float>(float(*v)) : std::nullopt; };
     rs.Edit();
     Pon(rs, "DriveCD", r.DriveCD);
@@ -81,6 +84,7 @@ void GuardaRegistroBralto(const RegistroBralto& r) {
     Pon(rs, "Ancho", sencillo(r.Ancho));
     rs.Update();
     rs.Close();
+    return true;
 }
 
 }  // namespace modulocb

@@ -3,8 +3,8 @@
 // start-up and the data-source dialog read and save it here only. (The place the window
 // leaves at the program's end is FinBralto's, lookup/salir.h.)
 //
-// A table without its record: the message "Configuration data record not found" (title
-// "Configuration error"), then SalirPrograma, which ends the program.
+// A table without its record is told (AvisaSinRegistro); reading it then ends the
+// program (SalirPrograma), saving leaves that to its caller.
 #pragma once
 
 #include <QString>
@@ -27,7 +27,10 @@ struct RegistroBralto {
 };
 
 RegistroBralto LeeRegistroBralto();
-// Writes the fields that are set.
-void GuardaRegistroBralto(const RegistroBralto& r);
+// Writes the fields that are set; false, told, when the table has no record.
+bool GuardaRegistroBralto(const RegistroBralto& r);
+// The message "Configuration data record not found" (title "Configuration error"), for
+// this table or another settings table without its record.
+void AvisaSinRegistro();
 
 }  // namespace modulocb

@@ -1,8 +1,8 @@
 #include "lookup/salir.h"
 
+#include "lookup/modulocb_registro.h"
 #include "lookup/wprincipal.h"
 #include "platform/fin.h"
-#include "platform/prompt.h"
 #include "shared/modulo.h"
 #include "shared/ignorando.h"
 
@@ -16,20 +16,13 @@ void FinBralto() {
     modulo::EstadoModulo& e = modulo::Estado();
     if (ventana->EstadoVentana() != 1) {
         Ignorando([&] {
-            dao::Recordset rs = e.dbConfig.OpenRecordset("SELECT PosX, PosY, Alto, Ancho FROM Bralto;");
-            if (rs.Eof()) {
-                prompt::MsgBox("Configuration data record not found", prompt::OKOnly, prompt::Critical,
-                               "Configuration error");
+            modulocb::RegistroBralto lugar;
+            lugar.PosY = ventana->PosY();
+            lugar.PosX = ventana->PosX();
+            lugar.Alto = ventana->Alto();
+            lugar.Ancho = ventana->Ancho();
+            if (!modulocb::GuardaRegistroBralto(lugar))
                 modulo::Trace(QStringLiteral("Configuration data record not found") + " in FinBralto");
-            } else {
-                rs.Edit();
-                rs.Fields("PosY") = float(ventana->PosY());
-                rs.Fields("PosX") = float(ventana->PosX());
-                rs.Fields("Alto") = float(ventana->Alto());
-                rs.Fields("Ancho") = float(ventana->Ancho());
-                rs.Update();
-            }
-            rs.Close();
         });
     }
     Ignorando([&] {

@@ -3,6 +3,7 @@
 #include "lookup/clave_enlinea.h"
 #include "lookup/modulocb.h"
 #include "lookup/modulocb_registro.h"
+#include "lookup/salir.h"
 #include "lookup/protegido.h"
 #include "platform/paths.h"
 #include "platform/prompt.h"
@@ -388,7 +389,7 @@ void WConfig::GuardaConfigCallbook() {
     r.Usuario = usuario;
     // Never in the clear in the table: the password has a place of its own.
     r.Password = QString();
-    modulocb::GuardaRegistroBralto(r);
+    if (!modulocb::GuardaRegistroBralto(r)) SalirPrograma();
 
     // A session opened for another account, or with another password, is not this one's.
     if (usuario != cb.Usuario || password != cb.Password) cb.SesionQrz.clear();

@@ -36,7 +36,6 @@ namespace {
 
 const QString Aviso = QStringLiteral("Warning !");
 const QString ErrorConfiguracion = QStringLiteral("Configuration error");
-const QString SinRegistro = QStringLiteral("Configuration data record not found");
 
 // Error 94 of the old runtime: a Null where the program needs a value.
 dao::DaoError Nulo(const QString& tabla, const QString& campo) {
@@ -151,7 +150,7 @@ void WPrincipal::PasosConfiguracion() {
     modulo::AvisaTraceSinCarpeta(e.TraceActivo, e.CarpetaTrace, "Bralto");
 
     auto finSinRegistro = [] {
-        prompt::MsgBox(SinRegistro, prompt::OKOnly, prompt::Critical, ErrorConfiguracion);
+        modulocb::AvisaSinRegistro();
         SalirPrograma();
     };
 

@@ -674,7 +674,7 @@ long Ejecuta(detail::DatabaseState& d, const QString& sql, qsizetype n, const st
         throw DaoError(ErrFieldNotInQuery,
                        QString("Too few or too many parameters: expected %1, got %2.").arg(expected).arg(n));
     }
-    // A compaction (VACUUM, or VACUUM INTO another file) has no use for WAL.
+    // A compaction (VACUUM) has no use for WAL.
     if (!sqlite3_stmt_readonly(st) && !QStringView(sql).trimmed().startsWith(QLatin1String("VACUUM"), Qt::CaseInsensitive))
         d.WalBeforeWriting();
     enlaza(st);
